@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// The texts and rules that differ between the English and the German edition.
+// The edition is chosen when the program is built (VALLUMO_EDITION_GERMAN or
+// VALLUMO_EDITION_ENGLISH); nothing here reads the system's language.
+struct TEditionTexts
+{
+    QString ApplicationTitle;   // task bar and message box captions
+    QString MainCaption;        // main window caption, set at start-up
+    QString NoRatesMessage;     // information box when there is no rate file
+    QString UpdatePrefix;       // prefix of the update label
+    QString EuroLine;           // the rate table's own first line
+    QChar ForeignSeparator;     // decimal separator turned into...
+    QChar OwnSeparator;         // ...this one when the rate file is loaded
+    QString AboutText;          // the about window's note
+    bool DescriptionsInGerman;  // which column of the currency catalogue
+
+    // Messages of the number conversions and the floating-point unit.
+    // %1 stands for the text that could not be read.
+    QString InvalidFloat;
+    QString InvalidInteger;
+    QString DivisionByZero;
+    QString InvalidOperation;
+    QString Overflow;
+
+    // Qt's own translation to install for standard buttons ("" for none).
+    QString QtTranslation;
+};
+
+// The edition this library was built as.
+const TEditionTexts &Edition();
+
+// Both editions' tables, for tests that compare them.
+const TEditionTexts &EnglishEdition();
+const TEditionTexts &GermanEdition();
+
+// The caption that the about window carries in both editions.
+inline constexpr const char *AboutCaption = "Harthorne Media Freeware Collection";
+// The main window's caption before start-up replaces it.
+inline constexpr const char *DesignCaption = "Orvel Currency Calculator";
+// The update label's caption before start-up replaces it.
+inline constexpr const char *DesignUpdateCaption = "Last update: ";

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// What a build of the program is started with: the settings it was built
+// with, unless a test build of it says otherwise.
+struct TAppConfig
+{
+    QString ServerUrl;  // empty: the server address the program was built with
+};
+
+// The program: sets the application up, creates the main window (whose
+// creation runs the whole start-up), then the hidden about window, and runs
+// the event loop until the main window is closed.
+int RunVallumo(int &argc, char **argv, const TAppConfig &config = {});
+
+// Application-wide set-up shared by the program and the GUI tests: font
+// substitutes for the Windows fonts of the layout, and the edition's Qt
+// translation for the standard dialog buttons.
+void SetUpApplication();

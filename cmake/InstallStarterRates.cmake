@@ -1,0 +1,17 @@
+# Copies the starter rate file to TARGET unless a rate file is already there,
+# and gives the copy the time its rates were set (6 July 2026, 16:00 local),
+# so that the update label tells their true age.
+if(EXISTS "${TARGET}")
+    return()
+endif()
+get_filename_component(target_dir "${TARGET}" DIRECTORY)
+get_filename_component(source_name "${SOURCE}" NAME)
+file(COPY "${SOURCE}" DESTINATION "${target_dir}"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+if(NOT source_name STREQUAL "rates.dat")
+    file(RENAME "${target_dir}/${source_name}" "${TARGET}")
+endif()
+find_program(TOUCH touch)
+if(TOUCH)
+    execute_process(COMMAND ${TOUCH} -m -t 202607061600.00 "${TARGET}")
+endif()

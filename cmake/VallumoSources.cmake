@@ -1,0 +1,47 @@
+# The program's sources, by library. Both editions compile the same lists; only
+# the edition define differs.
+
+# Logic without widgets: rate table, numbers, catalogue, downloads, banner.
+set(VALLUMO_CORE_SOURCES
+    app/Edition.cpp app/Edition.h
+    data/U_Data.cpp data/U_Data.h
+    main/U_Errors.cpp main/U_Errors.h
+    main/U_Format.cpp main/U_Format.h
+    main/U_DateTime.cpp main/U_DateTime.h
+    main/U_Rates.cpp main/U_Rates.h
+    controls/U_AmountText.cpp controls/U_AmountText.h
+    online/CMSysUtils.cpp online/CMSysUtils.h
+    online/U_Refresh.cpp online/U_Refresh.h
+    online/U_PngReader.cpp online/U_PngReader.h
+    online/U_banner.cpp online/U_banner.h
+)
+
+# The windows and controls, and the edge where errors become message boxes.
+set(VALLUMO_GUI_SOURCES
+    main/F_Main.cpp main/F_Main.h
+    main/U_Dialogs.cpp main/U_Dialogs.h
+    main/U_Pictures.cpp main/U_Pictures.h
+    app/U_Application.cpp app/U_Application.h
+    controls/TAmountEdit.cpp controls/TAmountEdit.h
+    controls/TSpinButton.cpp controls/TSpinButton.h
+    controls/TCurrencyPicker.cpp controls/TCurrencyPicker.h
+    controls/TImage.cpp controls/TImage.h
+    about/Unit3.cpp about/Unit3.h
+)
+
+# Pictures built into the program (drawn by tools/make_pictures.cpp).
+set(VALLUMO_PICTURES
+    resources/coins/coin_eur.png
+    resources/coins/coin_usd.png
+    resources/coins/coin_jpy.png
+    resources/coins/coin_gbp.png
+    resources/coins/coin_plain.png
+    resources/banner_frame.png
+    resources/banner_placeholder.png
+    resources/logo_mark.png
+    resources/logo.png
+    resources/icon_16.png
+    resources/icon_24.png
+    resources/icon_32.png
+    resources/icon_48.png
+)

@@ -1,0 +1,5 @@
+#include "controls/TSpinButton.h"
+
+TSpinButton::TSpinButton(QWidget *parent) : QWidget(parent)
+{
+}

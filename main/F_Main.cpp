@@ -1,0 +1,297 @@
+#include "main/F_Main.h"
+
+#include "about/Unit3.h"
+#include "app/Edition.h"
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
+#include "controls/TImage.h"
+#include "data/U_Data.h"
+#include "main/U_Dialogs.h"
+#include "main/U_Errors.h"
+#include "main/U_Pictures.h"
+#include "online/CMSysUtils.h"
+#include "online/U_Refresh.h"
+#include "online/U_banner.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+QFont PixelFont(const QString &family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+}  // namespace
+
+TForm2::TForm2(const TMainOptions &options, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      FOptions(options),
+      FFormatSettings(TFormatSettings::FromLocale(QLocale()))
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QString::fromLatin1(DesignCaption));
+    CreateControls();
+    WireEvents();
+    Guarded([this] { FormCreate(); });
+}
+
+TForm2::~TForm2()
+{
+    FormDestroy();
+}
+
+void TForm2::CreateControls()
+{
+    setFixedSize(574, 228);
+    move(0, 0);
+    setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    Image3 = new QLabel(this);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setPixmap(BannerFramePicture());
+    Image3->setGeometry(48, 8, 476, 68);
+
+    Image4 = new TImage(this);
+    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4->move(52, 12);
+    Image4->SetPicture(BannerPlaceholderPicture());
+    Image4->setCursor(Qt::PointingHandCursor);
+
+    lab_update = new QLabel(QString::fromLatin1(DesignUpdateCaption), this);
+    lab_update->setObjectName(QStringLiteral("lab_update"));
+    lab_update->setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    QPalette grey = lab_update->palette();
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    lab_update->setPalette(grey);
+    lab_update->move(8, 210);
+    lab_update->adjustSize();
+
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setIcon(LogoMarkPicture());
+    SpeedButton1->setIconSize(QSize(40, 32));
+    SpeedButton1->setGeometry(520, 180, 46, 41);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+
+    const QFont arial = PixelFont(QStringLiteral("Arial"), 16);
+    ed1 = new TAmountEdit(this);
+    ed1->setObjectName(QStringLiteral("ed1"));
+    ed1->setGeometry(112, 108, 100, 26);
+    ed2 = new TAmountEdit(this);
+    ed2->setObjectName(QStringLiteral("ed2"));
+    ed2->setGeometry(112, 156, 100, 26);
+
+    il_flags = CoinPictures();
+    cur1 = new TCurrencyPicker(this);
+    cur1->setObjectName(QStringLiteral("cur1"));
+    cur1->setGeometry(224, 106, 240, 30);
+    cur2 = new TCurrencyPicker(this);
+    cur2->setObjectName(QStringLiteral("cur2"));
+    cur2->setGeometry(224, 154, 240, 30);
+
+    for (TAmountEdit *field : {ed1, ed2}) {
+        field->setFont(arial);
+        field->SetFormatSettings(&FFormatSettings);
+    }
+    for (TCurrencyPicker *picker : {cur1, cur2}) {
+        picker->setFont(arial);
+        picker->SetImages(&il_flags);
+    }
+    setTabOrder(ed1, ed2);
+    setTabOrder(ed2, cur1);
+    setTabOrder(cur1, cur2);
+    ed1->setFocus();
+}
+
+void TForm2::WireEvents()
+{
+    // Every handler runs behind Guarded: an error ends the handler and is
+    // shown in the error box, and the program goes on.
+    auto change = [this] { Guarded([this] { ed1Change(sender()); }); };
+    connect(ed1, &TAmountEdit::changed, this, change);
+    connect(ed2, &TAmountEdit::changed, this, change);
+    connect(cur1, &TCurrencyPicker::changed, this, change);
+    connect(cur2, &TCurrencyPicker::changed, this, change);
+    connect(ed1, &TAmountEdit::entered, this, [this] { ed1Enter(ed1); });
+    connect(ed2, &TAmountEdit::entered, this, [this] { ed2Enter(ed2); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
+    connect(Image4, &TImage::clicked, this, [this] { Guarded([this] { Image4Click(Image4); }); });
+}
+
+void TForm2::FormCreate()
+{
+    setWindowTitle(Edition().MainCaption);
+    FRateList = std::make_unique<TRateList>();
+    RefreshOnlineData();
+    if (!QFileInfo::exists(RateFileName()))
+        ShowInformation(Edition().NoRatesMessage);
+    else
+        LoadRateFile();
+    FFromSecond = false;
+    ed1Change(this);
+    ShowUpdateDate();
+    DrawBannerFile();
+}
+
+void TForm2::FormDestroy()
+{
+    FRateList.reset();
+}
+
+void TForm2::RefreshOnlineData()
+{
+    const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath};
+    RefreshRates(config, CurrentTime());
+    RefreshBanner(config, CurrentTime());
+}
+
+void TForm2::LoadRateFile()
+{
+    QFile file(RateFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        throw TError(QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    const TEditionTexts &edition = Edition();
+    *FRateList = MakeRateList(file.readAll(), edition.EuroLine, edition.ForeignSeparator,
+                              edition.OwnSeparator);
+    FillCurrencyPickers();
+}
+
+void TForm2::ShowUpdateDate()
+{
+    lab_update->setText(Edition().UpdatePrefix
+                        + FormatFileDate(GetRateFileDate(), FFormatSettings.Locale));
+    lab_update->adjustSize();
+}
+
+void TForm2::DrawBannerFile()
+{
+    if (DrawBanner(Image4->Picture(), GetBannerFileName(FOptions.ExecutablePath)))
+        Image4->update();
+}
+
+void TForm2::FillCurrencyPickers()
+{
+    for (int i = 0; i < FRateList->size(); ++i) {
+        AddPickerItem(cur1, i);
+        AddPickerItem(cur2, i);
+    }
+    cur1->SetSelection(0);
+    cur2->SetSelection(cur2->count() > 1 ? 1 : -1);
+}
+
+void TForm2::AddPickerItem(TCurrencyPicker *picker, int index)
+{
+    const int position = picker->AddEntry();
+    const QStringView code = LineName(FRateList->at(index));
+    const int row = GetCurrencyIndex(code);
+    picker->SetEntryImageIndex(position, row);
+    picker->SetEntryText(position, code.toString() + QLatin1Char(' ') + GetCurrencyDescription(row));
+}
+
+QString TForm2::GetPickedCode(int position) const
+{
+    const QString text = cur1->EntryText(position);
+    const int blank = PosFrom(QStringLiteral(" "), text, 1, true);
+    return blank == 0 ? text : CopyCount(text, 1, blank - 1);
+}
+
+double TForm2::GetRate(const QString &code) const
+{
+    return ::GetRate(*FRateList, code, FFormatSettings.DecimalSeparator);
+}
+
+double TForm2::ConvertAmount(const QString &source, const QString &target, double amount) const
+{
+    return ::ConvertAmount(*FRateList, source, target, amount, FFormatSettings.DecimalSeparator);
+}
+
+void TForm2::ed1Change(QObject *)
+{
+    // With no currency on either side there is nothing to convert.
+    if (!FRateList || cur1->Selection() < 0 || cur2->Selection() < 0)
+        return;
+    TAmountEdit *source = FFromSecond ? ed2 : ed1;
+    TAmountEdit *target = FFromSecond ? ed1 : ed2;
+    const QString sourceCode = GetPickedCode((FFromSecond ? cur2 : cur1)->Selection());
+    const QString targetCode = GetPickedCode((FFromSecond ? cur1 : cur2)->Selection());
+    const double amount = double(source->Value());
+    target->SetValue(ConvertAmount(sourceCode, targetCode, amount));
+}
+
+void TForm2::ed1Enter(QObject *)
+{
+    FFromSecond = false;
+}
+
+void TForm2::ed2Enter(QObject *)
+{
+    FFromSecond = true;
+}
+
+void TForm2::SpeedButton1Click(QObject *)
+{
+    if (FForm3)
+        FForm3->exec();
+}
+
+void TForm2::Image4Click(QObject *)
+{
+    ShellOpen(FOptions.ServerUrl);
+}
+
+TDateTime TForm2::GetRateFileDate() const
+{
+    return GetFileDate(RateFileName());
+}
+
+QString TForm2::ProgramFolder() const
+{
+    return QFileInfo(FOptions.ExecutablePath).absolutePath();
+}
+
+QString TForm2::RateFileName() const
+{
+    return RateFilePath(ProgramFolder());
+}
+
+TDateTime TForm2::CurrentTime() const
+{
+    return FOptions.Clock ? FOptions.Clock() : Now();
+}
+
+void TForm2::changeEvent(QEvent *event)
+{
+    // The separators follow the user's regional settings when they change;
+    // the date formats stay those read at start.
+    if (event->type() == QEvent::LocaleChange) {
+        const TFormatSettings fresh = TFormatSettings::FromLocale(QLocale());
+        FFormatSettings.DecimalSeparator = fresh.DecimalSeparator;
+        FFormatSettings.ThousandSeparator = fresh.ThousandSeparator;
+    }
+    QWidget::changeEvent(event);
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!FShownOnce) {
+        FShownOnce = true;
+        ed1->setFocus(Qt::TabFocusReason);
+        ed1->selectAll();
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "main/U_DateTime.h"
+#include "main/U_Format.h"
+#include "main/U_Rates.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QToolButton;
+class TAmountEdit;
+class TCurrencyPicker;
+class TForm3;
+class TImage;
+
+// What the main window needs from outside: where the program lives, where it
+// fetches from, and the clock (tests run the whole start-up in a temporary
+// folder at a chosen time).
+struct TMainOptions
+{
+    QString ExecutablePath;            // full path of the program's executable
+    QString ServerUrl;                 // the maker's server, no trailing slash
+    std::function<TDateTime()> Clock;  // local now; Now() when empty
+};
+
+// The calculator window. All start-up work runs in the constructor
+// (FormCreate), before the window is first shown.
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm2(const TMainOptions &options, QWidget *parent = nullptr);
+    ~TForm2() override;
+
+    // The about window that SpeedButton1 shows; created after this window.
+    void SetAboutWindow(TForm3 *form3) { FForm3 = form3; }
+
+    // Event handlers, named after control and event.
+    void ed1Change(QObject *sender);
+    void ed1Enter(QObject *sender);
+    void ed2Enter(QObject *sender);
+    void SpeedButton1Click(QObject *sender);
+    void Image4Click(QObject *sender);
+
+    // The calculator's operations.
+    void FillCurrencyPickers();
+    void AddPickerItem(TCurrencyPicker *picker, int index);
+    QString GetPickedCode(int position) const;
+    double GetRate(const QString &code) const;
+    double ConvertAmount(const QString &source, const QString &target, double amount) const;
+    TDateTime GetRateFileDate() const;
+
+    const TRateList &RateList() const { return *FRateList; }
+    bool FromSecond() const { return FFromSecond; }
+    const TFormatSettings &FormatSettings() const { return FFormatSettings; }
+    QString ProgramFolder() const;
+    QString RateFileName() const;
+
+    // The controls, by their design names.
+    QLabel *Image3 = nullptr;
+    TImage *Image4 = nullptr;
+    QLabel *lab_update = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    TAmountEdit *ed1 = nullptr;
+    TAmountEdit *ed2 = nullptr;
+    TCurrencyPicker *cur1 = nullptr;
+    TCurrencyPicker *cur2 = nullptr;
+    QList<QPixmap> il_flags;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateControls();
+    void WireEvents();
+    void FormCreate();
+    void FormDestroy();
+    void RefreshOnlineData();
+    void LoadRateFile();
+    void ShowUpdateDate();
+    void DrawBannerFile();
+    TDateTime CurrentTime() const;
+
+    TMainOptions FOptions;
+    TFormatSettings FFormatSettings;
+    std::unique_ptr<TRateList> FRateList;
+    bool FFromSecond = false;
+    bool FShownOnce = false;
+    TForm3 *FForm3 = nullptr;
+};

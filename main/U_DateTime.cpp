@@ -1,0 +1,85 @@
+#include "main/U_DateTime.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+const QDate Epoch(1899, 12, 30);
+constexpr qint64 MillisecondsPerDay = 24LL * 60 * 60 * 1000;
+
+// The locale's long time format without its time-zone part: a file time is
+// a plain wall-clock value here.
+QString LongTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?\\s*"));
+    format.replace(zone, QStringLiteral(" "));
+    return format.trimmed();
+}
+
+}  // namespace
+
+TDateTime DateTimeFromQDateTime(const QDateTime &local)
+{
+    const qint64 days = Epoch.daysTo(local.date());
+    const qint64 ms = local.time().msecsSinceStartOfDay();
+    return double(days) + double(ms) / double(MillisecondsPerDay);
+}
+
+QDateTime QDateTimeFromDateTime(TDateTime value)
+{
+    const double whole = std::floor(value);
+    qint64 ms = std::llround((value - whole) * double(MillisecondsPerDay));
+    qint64 days = qint64(whole);
+    if (ms >= MillisecondsPerDay) {
+        ms -= MillisecondsPerDay;
+        ++days;
+    }
+    // Built as a plain wall-clock value: no time zone may shift it.
+    return QDateTime(Epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+TDateTime Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return DateTimeFromQDateTime(now);
+}
+
+TDateTime GetFileDate(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return 0;
+    const QDateTime utc = info.lastModified().toUTC();
+    if (!utc.isValid())
+        return 0;
+    // The offset in force now, not the one of the file's date.
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    QDateTime local = utc.addSecs(offset);
+    const QDate date = local.date();
+    if (date.year() < 1980 || date.year() > 2107)
+        return 0;
+    const QTime time = local.time();
+    const QTime reduced(time.hour(), time.minute(), time.second() & ~1);
+    return DateTimeFromQDateTime(QDateTime(date, reduced, Qt::UTC));
+}
+
+QString FormatFileDate(TDateTime value, const QLocale &locale)
+{
+    const QDateTime at = QDateTimeFromDateTime(value);
+    QString text = locale.toString(at.date(), QLocale::ShortFormat);
+    const QTime time = at.time();
+    if (time.hour() != 0 || time.minute() != 0 || time.second() != 0)
+        text += QLatin1Char(' ') + locale.toString(time, LongTimeFormat(locale));
+    return text;
+}
+
+bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now)
+{
+    return now - EightHours > fileDate;
+}

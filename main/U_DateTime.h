@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// A point in local time as days since 30 December 1899, the time of day as
+// the fraction. 0 stands for "no file".
+using TDateTime = double;
+
+inline constexpr TDateTime EightHours = 1.0 / 3.0;
+
+TDateTime DateTimeFromQDateTime(const QDateTime &local);
+QDateTime QDateTimeFromDateTime(TDateTime value);
+
+// The local wall-clock time now.
+TDateTime Now();
+
+// Last-write time of a file in local time, turned from universal time with
+// the offset in force now and reduced to what a file-system date can hold:
+// two-second steps, years 1980 to 2107. 0 when there is no file at the path,
+// when it is a folder, or when its time cannot be so expressed.
+TDateTime GetFileDate(const QString &path);
+
+// "<date>" or "<date> <time>" in the locale's short date and long time
+// formats; the time only when the time of day is not exactly 00:00:00.
+QString FormatFileDate(TDateTime value, const QLocale &locale);
+
+// True when the file at the path is missing or was last written more than
+// eight hours before now.
+bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now);

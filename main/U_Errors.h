@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// An error that ends the event handler it was raised in; the window edge shows
+// its message in the error box and the program goes on.
+class TError : public std::exception
+{
+public:
+    explicit TError(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+
+    const QString &Message() const noexcept { return FMessage; }
+    const char *what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// The errors of number conversion and arithmetic, in the edition's language.
+[[noreturn]] void RaiseInvalidFloat(QStringView text);
+[[noreturn]] void RaiseInvalidInteger(QStringView text);
+[[noreturn]] void RaiseDivisionByZero();
+[[noreturn]] void RaiseInvalidOperation();
+[[noreturn]] void RaiseOverflow();
+
+// The text the error box shows: the message, with a "." appended when its
+// last character sorts after "." (a letter, a digit, a colon, ...).
+QString ErrorBoxText(const QString &message);

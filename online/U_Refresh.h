@@ -1,0 +1,20 @@
+#pragma once
+
+#include "main/U_DateTime.h"
+
+#include <QString>
+
+// Where the program's online data comes from and goes to.
+struct TOnlineConfig
+{
+    QString ServerUrl;      // scheme, host and optional port, no trailing slash
+    QString ProgramFolder;  // the folder of the executable
+    QString ExecutablePath; // the executable's full path (names the banner file)
+};
+
+// The rate address: the server followed by "/ezb/c_rates.php".
+QString RateUrl(const QString &serverUrl);
+
+// Fetches the rate file when it is missing or older than eight hours at now.
+// True only when a fetch was made and succeeded.
+bool RefreshRates(const TOnlineConfig &config, TDateTime now);

@@ -1,0 +1,61 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QtTest>
+
+TDialogRecorder::TDialogRecorder()
+{
+    SetDialogHook([this](TDialogKind kind, const QString &caption, const QString &text) {
+        Shown.append({kind, caption, text});
+    });
+}
+
+TDialogRecorder::~TDialogRecorder()
+{
+    SetDialogHook({});
+}
+
+int TDialogRecorder::Count(TDialogKind kind) const
+{
+    return int(std::count_if(Shown.begin(), Shown.end(),
+                             [kind](const TShown &shown) { return shown.Kind == kind; }));
+}
+
+TProgramFolder::TProgramFolder()
+{
+    if (!FDir.isValid())
+        qFatal("cannot create a temporary folder");
+}
+
+void TProgramFolder::WriteRates(const QByteArray &contents) const
+{
+    WriteFile(QStringLiteral("rates.dat"), contents);
+}
+
+void TProgramFolder::WriteFile(const QString &name, const QByteArray &contents) const
+{
+    QFile file(FilePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+void TProgramFolder::SetFileTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+TMainOptions TProgramFolder::Options(const QString &serverUrl) const
+{
+    TMainOptions options;
+    options.ExecutablePath = ExecutablePath();
+    options.ServerUrl = serverUrl;
+    return options;
+}
+
+QByteArray ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -1,0 +1,230 @@
+#include "TestSupport.h"
+
+#include "controls/TImage.h"
+
+#include "app/Edition.h"
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+// The main window's start-up and its conversions, run in a program folder of
+// its own with a rate file written by each test.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TProgramFolder> FFolder;
+
+    std::unique_ptr<TForm2> StartWith(const QByteArray &rates)
+    {
+        FFolder->WriteRates(rates);
+        // A fresh file: the start-up must not try to fetch anything.
+        TProgramFolder::SetFileTime(FFolder->RateFile(), QDateTime::currentDateTime());
+        return std::make_unique<TForm2>(FFolder->Options());
+    }
+
+    static QStringList Entries(const TCurrencyPicker *picker)
+    {
+        QStringList texts;
+        for (int i = 0; i < picker->count(); ++i)
+            texts << picker->EntryText(i);
+        return texts;
+    }
+
+private slots:
+    void init() { FFolder = std::make_unique<TProgramFolder>(); }
+    void cleanup() { FFolder.reset(); }
+
+    void startsWithEuroAgainstTheFirstCurrency()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\r\n");
+        QCOMPARE(dialogs.Shown.size(), 0);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Orvel Currency Converter"));
+        QCOMPARE(Entries(form->cur1), (QStringList{"EUR Euro", "USD United States Dollar"}));
+        QCOMPARE(Entries(form->cur2), Entries(form->cur1));
+        QCOMPARE(form->cur1->Selection(), 0);
+        QCOMPARE(form->cur2->Selection(), 1);
+        QCOMPARE(form->cur2->EntryImageIndex(1), 1);
+        QCOMPARE(form->ed1->text(), QStringLiteral("1.00"));
+        QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
+        QVERIFY(!form->FromSecond());
+        QVERIFY(form->lab_update->text().startsWith(QStringLiteral("Last conversion rate update: ")));
+        QCOMPARE(form->RateList(), (QStringList{"EUR=1.00", "USD=2"}));
+    }
+
+    void labelShowsTheFileDate()
+    {
+        TDialogRecorder dialogs;
+        FFolder->WriteRates("USD=2");
+        // Written at exactly midnight: the date alone (tests run with TZ=UTC).
+        TProgramFolder::SetFileTime(FFolder->RateFile(),
+                                    QDateTime(QDate(2026, 7, 6), QTime(0, 0), Qt::UTC));
+        TMainOptions options = FFolder->Options();
+        // Pretend it is shortly after the file was written, so nothing is fetched.
+        options.Clock = [] {
+            return DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(1, 0), Qt::UTC));
+        };
+        TForm2 form(options);
+        QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 7/6/26"));
+    }
+
+    void withoutRateFileTellsAndOpensEmpty()
+    {
+        TDialogRecorder dialogs;
+        TMainOptions options = FFolder->Options();
+        TForm2 form(options);
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Information);
+        QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));
+        QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("No currency conversion rates have been found!"));
+        QCOMPARE(form.cur1->count(), 0);
+        QCOMPARE(form.cur2->count(), 0);
+        QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 12/30/99"));
+        // With nothing to convert between, changing an amount does nothing.
+        form.ed1->SetValue(5);
+        form.ed1Change(nullptr);
+        QCOMPARE(dialogs.Shown.size(), 1);
+    }
+
+    void badFirstRateEndsStartUpButTheWindowOpens()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=abc\r\nJPY=185\r\n");
+        QCOMPARE(dialogs.Count(TDialogKind::Error), 1);
+        QCOMPARE(dialogs.LastText(), QStringLiteral("'abc' is not a valid floating point value."));
+        QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));
+        // The pickers were filled before the failing conversion; the label
+        // step after it never ran.
+        QCOMPARE(form->cur1->count(), 3);
+        QCOMPARE(form->lab_update->text(), QStringLiteral("Last update: "));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void conversions_data()
+    {
+        QTest::addColumn<QByteArray>("rates");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("fromSecond");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("10 / 2 x 0.5") << QByteArray("AAA=2\nBBB=0.5\n") << 1 << 2 << false << 10.0 << "2.50";
+        QTest::newRow("from the second field") << QByteArray("AAA=2\nBBB=0.5\n") << 1 << 2 << true << 5.0
+                                               << "1.25";
+        QTest::newRow("same currency both sides") << QByteArray("AAA=2\n") << 1 << 1 << false << 7.0 << "7.00";
+        QTest::newRow("lower-case code") << QByteArray("usd=2\n") << 0 << 1 << false << 3.0 << "6.00";
+        QTest::newRow("comma decimal in the English edition")
+            << QByteArray("USD=1,25\n") << 0 << 1 << false << 4.0 << "5.00";
+        QTest::newRow("code the catalogue lacks") << QByteArray("XAU=0.0005\n") << 0 << 1 << false
+                                                  << 2000.0 << "1.00";
+        QTest::newRow("a second euro line converts at 1")
+            << QByteArray("EUR=5\nUSD=2\n") << 1 << 2 << false << 3.0 << "6.00";
+    }
+    void conversions()
+    {
+        QFETCH(QByteArray, rates);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, fromSecond);
+        QFETCH(double, amount);
+        QFETCH(QString, result);
+        TDialogRecorder dialogs;
+        const auto form = StartWith(rates);
+        form->cur1->SetSelection(fromSecond ? to : from);
+        form->cur2->SetSelection(fromSecond ? from : to);
+        if (fromSecond)
+            form->ed2Enter(nullptr);
+        else
+            form->ed1Enter(nullptr);
+        (fromSecond ? form->ed2 : form->ed1)->SetValue(amount);
+        form->ed1Change(nullptr);
+        QCOMPARE((fromSecond ? form->ed1 : form->ed2)->text(), result);
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    void entriesFromTheCatalogue()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("usd=2\nXAU=0.0005\nEUR=5\n\nGBP=0.8");
+        QCOMPARE(Entries(form->cur1), (QStringList{"EUR Euro", "usd United States Dollar", "XAU Euro",
+                                                   "EUR Euro", " Euro", "GBP Pound Sterling"}));
+        const QList<int> pictures{0, 1, 0, 0, 0, 7};
+        for (int i = 0; i < pictures.size(); ++i)
+            QCOMPARE(form->cur1->EntryImageIndex(i), pictures[i]);
+        QCOMPARE(form->GetPickedCode(1), QStringLiteral("usd"));
+        QCOMPARE(form->GetPickedCode(4), QString());
+    }
+
+    void failedConversionKeepsTheTarget()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\nZZZ=0\n\n");
+        QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
+        form->cur1->SetSelection(2);  // ZZZ at rate 0 as source
+        // The handler runs behind the same edge as the real event wiring.
+        QVERIFY(!Guarded([&] { form->ed1Change(nullptr); }));
+        QCOMPARE(dialogs.LastText(), QStringLiteral("Floating point division by zero."));
+        QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
+        form->ed1->SetValue(0);
+        Guarded([&] { form->ed1Change(nullptr); });
+        QCOMPARE(dialogs.LastText(), QStringLiteral("Invalid floating point operation."));
+        form->cur1->SetSelection(3);  // the blank line: no code, no rate
+        Guarded([&] { form->ed1Change(nullptr); });
+        QCOMPARE(dialogs.LastText(), QStringLiteral("'' is not a valid floating point value."));
+    }
+
+    void emptyRateFileLeavesTheSecondPickerEmpty()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("");
+        QCOMPARE(form->cur1->count(), 1);
+        QCOMPARE(form->cur2->Selection(), -1);
+        form->ed1->SetValue(3);
+        QVERIFY(Guarded([&] { form->ed1Change(nullptr); }));
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    void focusDecidesTheDirection()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\n");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), form->ed1);
+        QVERIFY(!form->FromSecond());
+        form->ed2->setFocus(Qt::TabFocusReason);
+        QVERIFY(form->FromSecond());
+        form->cur1->setFocus(Qt::TabFocusReason);
+        QVERIFY(form->FromSecond());  // a picker keeps the direction
+        form->ed1->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!form->FromSecond());
+    }
+
+    void windowLayout()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\n");
+        QCOMPARE(form->size(), QSize(574, 228));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(form->ed1->geometry(), QRect(112, 108, 100, 26));
+        QCOMPARE(form->ed2->geometry(), QRect(112, 156, 100, 26));
+        QCOMPARE(form->cur1->geometry(), QRect(224, 106, 240, 30));
+        QCOMPARE(form->cur2->geometry(), QRect(224, 154, 240, 30));
+        QCOMPARE(form->Image3->geometry(), QRect(48, 8, 476, 68));
+        QCOMPARE(form->SpeedButton1->geometry(), QRect(520, 180, 46, 41));
+        QCOMPARE(form->lab_update->pos(), QPoint(8, 210));
+        QCOMPARE(form->il_flags.size(), 36);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

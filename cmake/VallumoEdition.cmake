@@ -18,6 +18,10 @@ function(vallumo_add_edition suffix folder)
         ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${core} PUBLIC Qt6::Core Qt6::Gui PRIVATE CURL::libcurl PNG::PNG)
 
+    if(NOT VALLUMO_BUILD_PROGRAMS)
+        return()
+    endif()
+
     set(gui vallumo_gui_${suffix})
     add_library(${gui} STATIC ${VALLUMO_GUI_SOURCES})
     target_link_libraries(${gui} PUBLIC ${core} Qt6::Widgets)

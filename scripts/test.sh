@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Sets up, builds both editions with their tests and runs the whole suite.
+# Sets up, builds both editions with their tests and runs the whole suite:
+# once plainly, once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then every fuzz target for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+
+echo "== tests"
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --preset asan
+
+echo "== fuzzing"
+FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh

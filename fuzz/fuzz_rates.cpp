@@ -1,0 +1,24 @@
+// The rate file as the program reads it: split into lines, made into the rate
+// table, every code looked up and converted. Errors are TError and nothing
+// else; the table always starts with the euro line.
+#include "main/U_Errors.h"
+#include "main/U_Rates.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const TRateList rates = MakeRateList(bytes, QStringLiteral("EUR=1.00"), u',', u'.');
+    if (rates.isEmpty() || rates.front() != QStringLiteral("EUR=1.00"))
+        abort();
+    LooksLikeRateFile(bytes);
+    for (const QString &line : rates) {
+        try {
+            ConvertAmount(rates, LineName(line), QStringLiteral("EUR"), 1.0, u'.');
+        } catch (const TError &) {
+        }
+    }
+    return 0;
+}

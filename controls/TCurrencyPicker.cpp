@@ -187,20 +187,35 @@ void TCurrencyPicker::keyPressEvent(QKeyEvent *event)
     QComboBox::keyPressEvent(event);
 }
 
+void TCurrencyPicker::InitBoxOption(QStyleOptionComboBox &option) const
+{
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    // Drawn as an editable box: a field in the window colour beside the
+    // arrow button, the look of a drop-down list, where the style would
+    // otherwise paint a push button.
+    option.editable = true;
+}
+
+QRect TCurrencyPicker::EntryRect() const
+{
+    QStyleOptionComboBox option;
+    InitBoxOption(option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int entryHeight = TPickerDelegate::EntryHeight(font());
+    return QRect(field.left(), (height() - entryHeight) / 2, field.width(), entryHeight);
+}
+
 void TCurrencyPicker::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.currentText.clear();
-    option.currentIcon = QIcon();
-    option.editable = true;
+    InitBoxOption(option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
 
-    const QRect field =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    const int height = TPickerDelegate::EntryHeight(font());
-    const QRect entry(field.left(), (this->height() - height) / 2, field.width(), height);
+    const QRect entry = EntryRect();
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const int position = currentIndex();
     if (position < 0) {

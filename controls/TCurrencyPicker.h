@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QStyleOptionComboBox;
 class TPickerDelegate;
 
 // A currency picker: a drop-down list whose entries show a coin picture and a
@@ -38,6 +39,10 @@ public:
     void SetSelection(int position);  // -1 for none
     int Selection() const;            // -1 when none
 
+    // Where the closed box draws its entry: the style's field beside the
+    // arrow, one entry high, centred.
+    QRect EntryRect() const;
+
     void SetClock(TClock clock) { FClock = std::move(clock); }
     const QString &SearchText() const { return FSearch.Text(); }
 
@@ -55,6 +60,7 @@ private:
     bool TypedKey(QKeyEvent *event);
     void CurrentIndexChanged(int position);
     bool ListOpen() const;
+    void InitBoxOption(QStyleOptionComboBox &option) const;
 
     TPickerDelegate *FDelegate = nullptr;
     TTypedSearch FSearch;

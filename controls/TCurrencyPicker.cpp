@@ -29,7 +29,7 @@ bool IsCharacterKey(const QKeyEvent &event)
     return !text.isEmpty() && text != QStringLiteral("\x7f");
 }
 
-}  // namespace
+} // namespace
 
 TCurrencyPicker::TCurrencyPicker(QWidget *parent)
     : QComboBox(parent), FDelegate(new TPickerDelegate(this)), FClock(MonotonicMilliseconds)
@@ -136,10 +136,8 @@ bool TCurrencyPicker::TypedKey(QKeyEvent *event)
     case Qt::Key_Backtab:
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return false;
-    default:
-        break;
+    case Qt::Key_Enter: return false;
+    default: break;
     }
     QStringList entries;
     entries.reserve(count());
@@ -148,7 +146,7 @@ bool TCurrencyPicker::TypedKey(QKeyEvent *event)
     const int found = FSearch.Type(event->text(), entries);
     if (found < 0)
         return false;
-    setCurrentIndex(found);  // raises changed() when the position differs
+    setCurrentIndex(found); // raises changed() when the position differs
     if (ListOpen()) {
         view()->setCurrentIndex(model()->index(found, modelColumn(), rootModelIndex()));
         view()->scrollTo(view()->currentIndex());

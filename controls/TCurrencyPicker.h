@@ -30,14 +30,14 @@ public:
     // outlive the picker.
     void SetImages(const QList<QPixmap> *images);
 
-    int AddEntry();  // appends an empty entry; returns its position
+    int AddEntry(); // appends an empty entry; returns its position
     void SetEntryText(int position, const QString &text);
     void SetEntryImageIndex(int position, int imageIndex);
     QString EntryText(int position) const;
     int EntryImageIndex(int position) const;
 
-    void SetSelection(int position);  // -1 for none
-    int Selection() const;            // -1 when none
+    void SetSelection(int position); // -1 for none
+    int Selection() const;           // -1 when none
 
     // Where the closed box draws its entry: the style's field beside the
     // arrow, one entry high, centred.

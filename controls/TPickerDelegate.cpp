@@ -35,9 +35,11 @@ void DrawDottedFrame(QPainter &painter, const QRect &rect, const QColor &color)
     painter.restore();
 }
 
-}  // namespace
+} // namespace
 
-TPickerDelegate::TPickerDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+TPickerDelegate::TPickerDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
 
 const QPixmap *TPickerDelegate::Coin(int imageIndex) const
 {

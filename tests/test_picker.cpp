@@ -6,11 +6,11 @@
 #include "main/U_Pictures.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
-
 
 namespace {
 
@@ -30,35 +30,39 @@ QFont Arial16()
     return font;
 }
 
-// A shown picker holding the given entries, EUR selected, on a clock the
-// test moves by hand.
+// A shown window holding a picker with the given entries, EUR selected and
+// focused, on a clock the test moves by hand, and a field that Tab moves to.
 struct TPickerFixture
 {
     explicit TPickerFixture(const QStringList &texts = Entries)
     {
-        Picker.SetImages(&Images);
-        Picker.SetClock([this] { return Now; });
+        Picker->SetImages(&Images);
+        Picker->SetClock([this] { return Now; });
         for (int i = 0; i < texts.size(); ++i) {
-            const int position = Picker.AddEntry();
-            Picker.SetEntryImageIndex(position, i % int(Images.size()));
-            Picker.SetEntryText(position, texts[i]);
+            const int position = Picker->AddEntry();
+            Picker->SetEntryImageIndex(position, i % int(Images.size()));
+            Picker->SetEntryText(position, texts[i]);
         }
-        Picker.SetSelection(0);
-        Picker.resize(240, 30);
-        Picker.show();
-        Picker.activateWindow();
-        Picker.setFocus();
-        if (!QTest::qWaitForWindowActive(&Picker))
+        Picker->SetSelection(0);
+        Picker->setGeometry(10, 10, 240, 30);
+        Other->setGeometry(10, 50, 100, 26);
+        Window.resize(300, 100);
+        Window.show();
+        Window.activateWindow();
+        Picker->setFocus();
+        if (!QTest::qWaitForWindowActive(&Window))
             qWarning("picker window not active");
     }
 
     QList<QPixmap> Images = CoinPictures();
-    TCurrencyPicker Picker;
+    QWidget Window;
+    TCurrencyPicker *Picker = new TCurrencyPicker(&Window);
+    QLineEdit *Other = new QLineEdit(&Window);
     qint64 Now = 100000;
 };
 
 // Types a sequence of space-separated keys: a letter, Space, Bksp, Enter,
-// Esc, or +N to let N milliseconds pass.
+// Esc, Tab, or +N to let N milliseconds pass.
 void Type(TPickerFixture &fixture, QWidget *target, const QString &keys)
 {
     for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -72,6 +76,8 @@ void Type(TPickerFixture &fixture, QWidget *target, const QString &keys)
             QTest::keyClick(target, Qt::Key_Return);
         else if (key == QLatin1String("Esc"))
             QTest::keyClick(target, Qt::Key_Escape);
+        else if (key == QLatin1String("Tab"))
+            QTest::keyClick(target, Qt::Key_Tab);
         else
             QTest::keyClick(target, key.at(0).toLatin1());
     }
@@ -81,7 +87,7 @@ QImage PaintedEntry(const QString &text, bool selected, const QPixmap *coin, con
                     int height = 24)
 {
     QImage image(240, height, QImage::Format_ARGB32);
-    image.fill(Qt::magenta);  // no colour of the palette: shows what went unpainted
+    image.fill(Qt::magenta); // no colour of the palette: shows what went unpainted
     QPainter painter(&image);
     TPickerDelegate::PaintEntry(painter, image.rect(), coin, text, selected, QPalette(),
                                 QPalette::Active, font);
@@ -108,7 +114,7 @@ int LastInkedColumn(const QImage &image, int from, int to, const QColor &a, cons
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 class TestPicker : public QObject
 {
@@ -126,7 +132,7 @@ private slots:
             picker.SetEntryImageIndex(position, 1);
             picker.SetEntryText(position, text);
         }
-        QCOMPARE(picker.Selection(), -1);  // adding selects nothing
+        QCOMPARE(picker.Selection(), -1); // adding selects nothing
         QCOMPARE(picker.AddEntry(), Entries.size());
         picker.SetSelection(USD);
         picker.SetEntryText(USD, QStringLiteral("USD Dollar"));
@@ -156,7 +162,7 @@ private slots:
     void closedBoxKeysRaiseOncePerChange()
     {
         TPickerFixture fixture;
-        TCurrencyPicker &picker = fixture.Picker;
+        TCurrencyPicker &picker = *fixture.Picker;
         QSignalSpy spy(&picker, &TCurrencyPicker::changed);
         QTest::keyClick(&picker, Qt::Key_Down);
         QCOMPARE(picker.Selection(), SEK);
@@ -164,7 +170,7 @@ private slots:
         QTest::keyClick(&picker, Qt::Key_End);
         QCOMPARE(picker.Selection(), USD);
         QCOMPARE(spy.count(), 2);
-        QTest::keyClick(&picker, Qt::Key_Down);  // already the last: nothing changes
+        QTest::keyClick(&picker, Qt::Key_Down); // already the last: nothing changes
         QCOMPARE(picker.Selection(), USD);
         QCOMPARE(spy.count(), 2);
         QTest::keyClick(&picker, Qt::Key_Home);
@@ -175,7 +181,7 @@ private slots:
     void openListKeysAndClicksRaiseOncePerChange()
     {
         TPickerFixture fixture;
-        TCurrencyPicker &picker = fixture.Picker;
+        TCurrencyPicker &picker = *fixture.Picker;
         QAbstractItemView *list = picker.view();
         QSignalSpy spy(&picker, &TCurrencyPicker::changed);
 
@@ -183,7 +189,7 @@ private slots:
         QTRY_VERIFY(list->isVisible());
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(spy.count(), 0);  // moving in the open list chooses nothing yet
+        QCOMPARE(spy.count(), 0); // moving in the open list chooses nothing yet
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!list->isVisible());
         QCOMPARE(picker.Selection(), SGD);
@@ -229,6 +235,7 @@ private slots:
         QTest::newRow("Backspace keeps the search going")
             << "u +300 s +300 Bksp +300 s" << USD << 2;
         QTest::newRow("Escape keeps the search going") << "u +400 Esc +400 s" << USD << 1;
+        QTest::newRow("Tab keeps the search going") << "u +400 Tab +400 s" << USD << 1;
         QTest::newRow("Enter never matches") << "u Enter s" << USD << 1;
         QTest::newRow("no match keeps the search text") << "u x s" << USD << 1;
         // "ut" matches nothing, so T goes on to the list, which finds TRY.
@@ -241,17 +248,17 @@ private slots:
         QFETCH(int, selection);
         QFETCH(int, events);
         TPickerFixture fixture;
-        QSignalSpy spy(&fixture.Picker, &TCurrencyPicker::changed);
-        Type(fixture, &fixture.Picker, keys);
-        QCOMPARE(fixture.Picker.Selection(), selection);
+        QSignalSpy spy(fixture.Picker, &TCurrencyPicker::changed);
+        Type(fixture, fixture.Picker, keys);
+        QCOMPARE(fixture.Picker->Selection(), selection);
         QCOMPARE(spy.count(), events);
-        QVERIFY(!fixture.Picker.view()->isVisible());  // typing never opens the list
+        QVERIFY(!fixture.Picker->view()->isVisible()); // typing never opens the list
     }
 
     void typedSearchInTheOpenList()
     {
         TPickerFixture fixture;
-        TCurrencyPicker &picker = fixture.Picker;
+        TCurrencyPicker &picker = *fixture.Picker;
         QAbstractItemView *list = picker.view();
         QSignalSpy spy(&picker, &TCurrencyPicker::changed);
         picker.showPopup();
@@ -276,7 +283,7 @@ private slots:
         TDialogRecorder dialogs;
         TForm2 form(folder.Options());
         QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
-        form.ed2->setText(QStringLiteral("7.00"));  // quietly: raises no change
+        form.ed2->setText(QStringLiteral("7.00")); // quietly: raises no change
         QTest::keyClick(form.cur1, Qt::Key_Backspace);
         QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
         QCOMPARE(form.cur1->Selection(), 0);
@@ -289,7 +296,7 @@ private slots:
         for (int i = 0; i < 36; ++i)
             texts.append(QStringLiteral("C%1 Currency").arg(i, 2, 10, QLatin1Char('0')));
         TPickerFixture fixture(texts);
-        TCurrencyPicker &picker = fixture.Picker;
+        TCurrencyPicker &picker = *fixture.Picker;
         picker.showPopup();
         QTRY_VERIFY(picker.view()->isVisible());
         QCOMPARE(picker.view()->window()->width(), 240);
@@ -313,7 +320,7 @@ private slots:
 
         QCOMPARE(At(image, 0, 12), base);
         QCOMPARE(At(image, 1, 12), base);
-        QCOMPARE(At(image, 2, 0), base);  // the coin's transparent corner
+        QCOMPARE(At(image, 2, 0), base); // the coin's transparent corner
         QCOMPARE(At(image, 2 + 12, 12), images[1].toImage().pixelColor(12, 12));
         QCOMPARE(At(image, 29, 12), base);
         // The text field: rows 1 to 22, columns 30 to 35 + text width,
@@ -361,7 +368,8 @@ private slots:
         font.setPixelSize(40);
         const int height = TPickerDelegate::EntryHeight(font);
         QCOMPARE(height, QFontMetrics(font).height() + 4);
-        const QImage image = PaintedEntry(QStringLiteral("EUR Euro"), false, &images[0], font, height);
+        const QImage image =
+            PaintedEntry(QStringLiteral("EUR Euro"), false, &images[0], font, height);
         const int top = (height - 24) / 2;
         QCOMPARE(At(image, 2 + 12, top + 12), images[0].toImage().pixelColor(12, 12));
         QCOMPARE(At(image, 2 + 12, top - 1), Colour(QPalette::Base));
@@ -370,7 +378,7 @@ private slots:
     void closedBoxDrawsTheChoiceSelectedOnlyWithFocus()
     {
         TPickerFixture fixture;
-        TCurrencyPicker &picker = fixture.Picker;
+        TCurrencyPicker &picker = *fixture.Picker;
         const QRect entry = picker.EntryRect();
         QCOMPARE(entry.height(), 24);
         const int x = entry.left() + 31, y = entry.center().y();

@@ -44,7 +44,6 @@ public:
     QRect EntryRect() const;
 
     void SetClock(TClock clock) { FClock = std::move(clock); }
-    const QString &SearchText() const { return FSearch.Text(); }
 
 signals:
     void changed();

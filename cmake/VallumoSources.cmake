@@ -10,6 +10,7 @@ set(VALLUMO_CORE_SOURCES
     main/U_DateTime.cpp main/U_DateTime.h
     main/U_Rates.cpp main/U_Rates.h
     controls/U_AmountText.cpp controls/U_AmountText.h
+    controls/TTypedSearch.cpp controls/TTypedSearch.h
     online/CMSysUtils.cpp online/CMSysUtils.h
     online/U_Refresh.cpp online/U_Refresh.h
     online/U_PngReader.cpp online/U_PngReader.h
@@ -25,6 +26,8 @@ set(VALLUMO_GUI_SOURCES
     controls/TAmountEdit.cpp controls/TAmountEdit.h
     controls/TSpinButton.cpp controls/TSpinButton.h
     controls/TCurrencyPicker.cpp controls/TCurrencyPicker.h
+    controls/TPickerDelegate.cpp controls/TPickerDelegate.h
+    controls/TPickerStyle.cpp controls/TPickerStyle.h
     controls/TImage.cpp controls/TImage.h
     about/Unit3.cpp about/Unit3.h
 )

@@ -1,39 +1,91 @@
 #include "controls/TCurrencyPicker.h"
 
-// Provisional: a plain combo box with the picker's operations, until the
-// picker's own drawing and typed search are in place.
+#include "controls/TPickerDelegate.h"
+#include "controls/TPickerStyle.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include <chrono>
 
 namespace {
-constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+qint64 MonotonicMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-TCurrencyPicker::TCurrencyPicker(QWidget *parent) : QComboBox(parent)
+// Keys that type a character: printable ones and Backspace, Tab, Enter and
+// Escape. Alt and Meta combinations are shortcuts, not typing.
+bool IsCharacterKey(const QKeyEvent &event)
 {
-    connect(this, &QComboBox::activated, this, [this] { emit changed(); });
+    if (event.modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text != QStringLiteral("\x7f");
+}
+
+} // namespace
+
+TCurrencyPicker::TCurrencyPicker(QWidget *parent)
+    : QComboBox(parent), FDelegate(new TPickerDelegate(this)), FClock(MonotonicMilliseconds)
+{
+    // The style first: it decides how the list is built when it is created.
+    auto *style = new TPickerStyle;
+    style->setParent(this);
+    setStyle(style);
+
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Characters must arrive as key presses for the typed search.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(16);
+    setFont(arial);
+
+    setItemDelegate(FDelegate);
+    view()->setFont(font());
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view()->setTextElideMode(Qt::ElideNone);
+    // Installed after the list's own filter, so it sees the keys first.
+    view()->installEventFilter(this);
+
+    connect(this, &QComboBox::currentIndexChanged, this, &TCurrencyPicker::CurrentIndexChanged);
 }
 
 void TCurrencyPicker::SetImages(const QList<QPixmap> *images)
 {
-    FImages = images;
+    FDelegate->SetImages(images);
+    update();
 }
 
 int TCurrencyPicker::AddEntry()
 {
-    const QSignalBlocker blocker(this);
+    // A combo box selects its first entry by itself; the picker keeps none.
+    const QScopedValueRollback guard(FProgramChange, true);
+    const int before = currentIndex();
     addItem(QString());
+    setCurrentIndex(before);
     return count() - 1;
 }
 
 void TCurrencyPicker::SetEntryText(int position, const QString &text)
 {
+    const QScopedValueRollback guard(FProgramChange, true);
     setItemText(position, text);
 }
 
 void TCurrencyPicker::SetEntryImageIndex(int position, int imageIndex)
 {
-    setItemData(position, imageIndex, ImageIndexRole);
-    if (FImages && imageIndex >= 0 && imageIndex < FImages->size())
-        setItemIcon(position, FImages->at(imageIndex));
+    const QScopedValueRollback guard(FProgramChange, true);
+    setItemData(position, imageIndex, TPickerDelegate::ImageIndexRole);
 }
 
 QString TCurrencyPicker::EntryText(int position) const
@@ -43,16 +95,139 @@ QString TCurrencyPicker::EntryText(int position) const
 
 int TCurrencyPicker::EntryImageIndex(int position) const
 {
-    return itemData(position, ImageIndexRole).toInt();
+    return itemData(position, TPickerDelegate::ImageIndexRole).toInt();
 }
 
 void TCurrencyPicker::SetSelection(int position)
 {
-    const QSignalBlocker blocker(this);
+    const QScopedValueRollback guard(FProgramChange, true);
     setCurrentIndex(position);
 }
 
 int TCurrencyPicker::Selection() const
 {
     return currentIndex();
+}
+
+void TCurrencyPicker::CurrentIndexChanged(int position)
+{
+    if (!FProgramChange && position >= 0)
+        emit changed();
+}
+
+bool TCurrencyPicker::ListOpen() const
+{
+    return view()->isVisible();
+}
+
+// The typed search, for the closed box and the open list alike. Returns true
+// when it consumed the key.
+bool TCurrencyPicker::TypedKey(QKeyEvent *event)
+{
+    if (!IsCharacterKey(*event))
+        return false;
+    FSearch.KeyPressed(FClock());
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        FSearch.Backspace();
+        emit changed();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return false;
+    default: break;
+    }
+    QStringList entries;
+    entries.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        entries.append(itemText(i));
+    const int found = FSearch.Type(event->text(), entries);
+    if (found < 0)
+        return false;
+    setCurrentIndex(found); // raises changed() when the position differs
+    if (ListOpen()) {
+        view()->setCurrentIndex(model()->index(found, modelColumn(), rootModelIndex()));
+        view()->scrollTo(view()->currentIndex());
+    }
+    return true;
+}
+
+bool TCurrencyPicker::event(QEvent *event)
+{
+    // Tab never reaches keyPressEvent: focus handling takes it first.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && IsCharacterKey(*key))
+            FSearch.KeyPressed(FClock());
+    }
+    return QComboBox::event(event);
+}
+
+bool TCurrencyPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress
+        && TypedKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TCurrencyPicker::keyPressEvent(QKeyEvent *event)
+{
+    if (TypedKey(event))
+        return;
+    // The combo box would open its list on Space; typing never opens it.
+    if (IsCharacterKey(*event) && event->key() == Qt::Key_Space) {
+        event->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TCurrencyPicker::InitBoxOption(QStyleOptionComboBox &option) const
+{
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    // Drawn as an editable box: a field in the window colour beside the
+    // arrow button, the look of a drop-down list, where the style would
+    // otherwise paint a push button.
+    option.editable = true;
+}
+
+QRect TCurrencyPicker::EntryRect() const
+{
+    QStyleOptionComboBox option;
+    InitBoxOption(option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int entryHeight = TPickerDelegate::EntryHeight(font());
+    return QRect(field.left(), (height() - entryHeight) / 2, field.width(), entryHeight);
+}
+
+void TCurrencyPicker::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    InitBoxOption(option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+
+    const QRect entry = EntryRect();
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const int position = currentIndex();
+    if (position < 0) {
+        painter.fillRect(entry, palette().color(group, QPalette::Base));
+        return;
+    }
+    TPickerDelegate::PaintEntry(painter, entry, FDelegate->Coin(EntryImageIndex(position)),
+                                itemText(position), hasFocus() || ListOpen(), palette(), group,
+                                font());
+}
+
+void TCurrencyPicker::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        view()->setFont(font());
+    QComboBox::changeEvent(event);
 }

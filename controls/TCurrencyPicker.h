@@ -1,35 +1,68 @@
 #pragma once
 
+#include "controls/TTypedSearch.h"
+
 #include <QComboBox>
 #include <QList>
 #include <QPixmap>
 
+#include <functional>
+
+class QStyleOptionComboBox;
+class TPickerDelegate;
+
 // A currency picker: a drop-down list whose entries show a coin picture and a
-// line of text. changed() is raised only by the user's choices, never by the
-// program adding entries or setting the selection.
+// line of text, with its own typed search. changed() is raised only by the
+// user's choices (and by every Backspace), never by the program adding
+// entries, setting their texts or pictures, or setting the selection.
 class TCurrencyPicker : public QComboBox
 {
     Q_OBJECT
 
 public:
+    // Milliseconds of a monotonic clock; the typed search times its pauses
+    // with it.
+    using TClock = std::function<qint64()>;
+
     explicit TCurrencyPicker(QWidget *parent = nullptr);
 
     // The image list the entries' picture indexes point into; it must
     // outlive the picker.
     void SetImages(const QList<QPixmap> *images);
 
-    int AddEntry();  // appends an empty entry; returns its position
+    int AddEntry(); // appends an empty entry; returns its position
     void SetEntryText(int position, const QString &text);
     void SetEntryImageIndex(int position, int imageIndex);
     QString EntryText(int position) const;
     int EntryImageIndex(int position) const;
 
-    void SetSelection(int position);  // -1 for none
-    int Selection() const;            // -1 when none
+    void SetSelection(int position); // -1 for none
+    int Selection() const;           // -1 when none
+
+    // Where the closed box draws its entry: the style's field beside the
+    // arrow, one entry high, centred.
+    QRect EntryRect() const;
+
+    void SetClock(TClock clock) { FClock = std::move(clock); }
 
 signals:
     void changed();
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
-    const QList<QPixmap> *FImages = nullptr;
+    bool TypedKey(QKeyEvent *event);
+    void CurrentIndexChanged(int position);
+    bool ListOpen() const;
+    void InitBoxOption(QStyleOptionComboBox &option) const;
+
+    TPickerDelegate *FDelegate = nullptr;
+    TTypedSearch FSearch;
+    TClock FClock;
+    bool FProgramChange = false;
 };

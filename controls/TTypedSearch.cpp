@@ -1,0 +1,25 @@
+#include "controls/TTypedSearch.h"
+
+void TTypedSearch::KeyPressed(qint64 now)
+{
+    if (!FLastKey || now - *FLastKey >= Pause)
+        FText.clear();
+    FLastKey = now;
+}
+
+void TTypedSearch::Backspace()
+{
+    FText.chop(1);
+}
+
+int TTypedSearch::Type(const QString &characters, const QStringList &entries)
+{
+    const QString candidate = FText + characters;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].startsWith(candidate, Qt::CaseInsensitive)) {
+            FText = candidate;
+            return i;
+        }
+    }
+    return -1;
+}

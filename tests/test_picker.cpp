@@ -1,0 +1,401 @@
+#include "TestSupport.h"
+
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
+#include "controls/TPickerDelegate.h"
+#include "main/U_Pictures.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QStringList Entries = {
+    QStringLiteral("EUR Euro"),
+    QStringLiteral("SEK Swedish Krona"),
+    QStringLiteral("SGD Singapore Dollar"),
+    QStringLiteral("TRY Turkish new Lira"),
+    QStringLiteral("USD United States Dollar"),
+};
+constexpr int EUR = 0, SEK = 1, SGD = 2, TRY = 3, USD = 4;
+
+QFont Arial16()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    return font;
+}
+
+// A shown window holding a picker with the given entries, EUR selected and
+// focused, on a clock the test moves by hand, and a field that Tab moves to.
+struct TPickerFixture
+{
+    explicit TPickerFixture(const QStringList &texts = Entries)
+    {
+        Picker->SetImages(&Images);
+        Picker->SetClock([this] { return Now; });
+        for (int i = 0; i < texts.size(); ++i) {
+            const int position = Picker->AddEntry();
+            Picker->SetEntryImageIndex(position, i % int(Images.size()));
+            Picker->SetEntryText(position, texts[i]);
+        }
+        Picker->SetSelection(0);
+        Picker->setGeometry(10, 10, 240, 30);
+        Other->setGeometry(10, 50, 100, 26);
+        Window.resize(300, 100);
+        Window.show();
+        Window.activateWindow();
+        Picker->setFocus();
+        if (!QTest::qWaitForWindowActive(&Window))
+            qWarning("picker window not active");
+    }
+
+    QList<QPixmap> Images = CoinPictures();
+    QWidget Window;
+    TCurrencyPicker *Picker = new TCurrencyPicker(&Window);
+    QLineEdit *Other = new QLineEdit(&Window);
+    qint64 Now = 100000;
+};
+
+// Types a sequence of space-separated keys: a letter, Space, Bksp, Enter,
+// Esc, Tab, or +N to let N milliseconds pass.
+void Type(TPickerFixture &fixture, QWidget *target, const QString &keys)
+{
+    for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (key.startsWith(QLatin1Char('+')))
+            fixture.Now += key.mid(1).toLongLong();
+        else if (key == QLatin1String("Space"))
+            QTest::keyClick(target, Qt::Key_Space);
+        else if (key == QLatin1String("Bksp"))
+            QTest::keyClick(target, Qt::Key_Backspace);
+        else if (key == QLatin1String("Enter"))
+            QTest::keyClick(target, Qt::Key_Return);
+        else if (key == QLatin1String("Esc"))
+            QTest::keyClick(target, Qt::Key_Escape);
+        else if (key == QLatin1String("Tab"))
+            QTest::keyClick(target, Qt::Key_Tab);
+        else
+            QTest::keyClick(target, key.at(0).toLatin1());
+    }
+}
+
+QImage PaintedEntry(const QString &text, bool selected, const QPixmap *coin, const QFont &font,
+                    int height = 24)
+{
+    QImage image(240, height, QImage::Format_ARGB32);
+    image.fill(Qt::magenta); // no colour of the palette: shows what went unpainted
+    QPainter painter(&image);
+    TPickerDelegate::PaintEntry(painter, image.rect(), coin, text, selected, QPalette(),
+                                QPalette::Active, font);
+    return image;
+}
+
+QColor Colour(QPalette::ColorRole role)
+{
+    return QPalette().color(QPalette::Active, role);
+}
+
+QColor At(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+// The rightmost column in [from, to) holding a pixel of neither colour.
+int LastInkedColumn(const QImage &image, int from, int to, const QColor &a, const QColor &b)
+{
+    for (int x = to - 1; x >= from; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (At(image, x, y) != a && At(image, x, y) != b)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+class TestPicker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillingAndProgramSelectionRaiseNothing()
+    {
+        QList<QPixmap> images = CoinPictures();
+        TCurrencyPicker picker;
+        QSignalSpy spy(&picker, &TCurrencyPicker::changed);
+        picker.SetImages(&images);
+        for (const QString &text : Entries) {
+            const int position = picker.AddEntry();
+            picker.SetEntryImageIndex(position, 1);
+            picker.SetEntryText(position, text);
+        }
+        QCOMPARE(picker.Selection(), -1); // adding selects nothing
+        QCOMPARE(picker.AddEntry(), Entries.size());
+        picker.SetSelection(USD);
+        picker.SetEntryText(USD, QStringLiteral("USD Dollar"));
+        picker.SetEntryImageIndex(USD, 2);
+        picker.SetSelection(-1);
+        picker.SetSelection(EUR);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(picker.Selection(), EUR);
+        QCOMPARE(picker.EntryText(USD), QStringLiteral("USD Dollar"));
+        QCOMPARE(picker.EntryImageIndex(USD), 2);
+    }
+
+    // Every picker event runs a conversion, and a rate that cannot be read
+    // fails each one with an error box: the one box is start-up's own.
+    void startUpRaisesNoPickerEvent()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=abc\r\nJPY=100\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        QCOMPARE(dialogs.Count(TDialogKind::Error), 1);
+        QCOMPARE(form.cur1->Selection(), 0);
+        QCOMPARE(form.cur2->Selection(), 1);
+        QCOMPARE(form.cur2->count(), 3);
+    }
+
+    void closedBoxKeysRaiseOncePerChange()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QSignalSpy spy(&picker, &TCurrencyPicker::changed);
+        QTest::keyClick(&picker, Qt::Key_Down);
+        QCOMPARE(picker.Selection(), SEK);
+        QCOMPARE(spy.count(), 1);
+        QTest::keyClick(&picker, Qt::Key_End);
+        QCOMPARE(picker.Selection(), USD);
+        QCOMPARE(spy.count(), 2);
+        QTest::keyClick(&picker, Qt::Key_Down); // already the last: nothing changes
+        QCOMPARE(picker.Selection(), USD);
+        QCOMPARE(spy.count(), 2);
+        QTest::keyClick(&picker, Qt::Key_Home);
+        QCOMPARE(picker.Selection(), EUR);
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void openListKeysAndClicksRaiseOncePerChange()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QAbstractItemView *list = picker.view();
+        QSignalSpy spy(&picker, &TCurrencyPicker::changed);
+
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(spy.count(), 0); // moving in the open list chooses nothing yet
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(picker.Selection(), SGD);
+        QCOMPARE(spy.count(), 1);
+
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        const QRect usd = list->visualRect(picker.model()->index(USD, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, usd.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(picker.Selection(), USD);
+        QCOMPARE(spy.count(), 2);
+
+        // Choosing the entry already selected changes nothing.
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, usd.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(spy.count(), 2);
+
+        // Opening and closing raise nothing.
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void typedSearch_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<int>("events");
+        QTest::newRow("U then S in quick succession") << "u s" << USD << 1;
+        QTest::newRow("capitals match small letters") << "U S" << USD << 1;
+        QTest::newRow("U, a pause, then S") << "u +1000 s" << SEK << 2;
+        QTest::newRow("500 ms is a pause") << "u +500 s" << SEK << 2;
+        QTest::newRow("499 ms is not") << "u +499 s" << USD << 1;
+        QTest::newRow("letter of the selected entry") << "e" << EUR << 0;
+        QTest::newRow("code and blank") << "u s d Space" << USD << 1;
+        QTest::newRow("Backspace alone") << "Bksp" << EUR << 1;
+        QTest::newRow("Backspace shortens the search") << "s g Bksp e" << SEK << 4;
+        QTest::newRow("Backspace keeps the search going")
+            << "u +300 s +300 Bksp +300 s" << USD << 2;
+        QTest::newRow("Escape keeps the search going") << "u +400 Esc +400 s" << USD << 1;
+        QTest::newRow("Tab keeps the search going") << "u +400 Tab +400 s" << USD << 1;
+        QTest::newRow("Enter never matches") << "u Enter s" << USD << 1;
+        QTest::newRow("no match keeps the search text") << "u x s" << USD << 1;
+        // "ut" matches nothing, so T goes on to the list, which finds TRY.
+        QTest::newRow("no match passes the key on") << "u t" << TRY << 2;
+        QTest::newRow("Space with no match opens nothing") << "Space" << EUR << 0;
+    }
+    void typedSearch()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, selection);
+        QFETCH(int, events);
+        TPickerFixture fixture;
+        QSignalSpy spy(fixture.Picker, &TCurrencyPicker::changed);
+        Type(fixture, fixture.Picker, keys);
+        QCOMPARE(fixture.Picker->Selection(), selection);
+        QCOMPARE(spy.count(), events);
+        QVERIFY(!fixture.Picker->view()->isVisible()); // typing never opens the list
+    }
+
+    void typedSearchInTheOpenList()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QAbstractItemView *list = picker.view();
+        QSignalSpy spy(&picker, &TCurrencyPicker::changed);
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        Type(fixture, list, QStringLiteral("s g"));
+        QCOMPARE(picker.Selection(), SGD);
+        QCOMPARE(list->currentIndex().row(), SGD);
+        QCOMPARE(spy.count(), 2);
+        Type(fixture, list, QStringLiteral("Bksp"));
+        QCOMPARE(spy.count(), 3);
+        QVERIFY(list->isVisible());
+        Type(fixture, list, QStringLiteral("Enter"));
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(picker.Selection(), SGD);
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void backspaceRerunsTheConversion()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
+        form.ed2->setText(QStringLiteral("7.00")); // quietly: raises no change
+        QTest::keyClick(form.cur1, Qt::Key_Backspace);
+        QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
+        QCOMPARE(form.cur1->Selection(), 0);
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    void openListIsTheBoxWideAndScrollsPastEight()
+    {
+        QStringList texts;
+        for (int i = 0; i < 36; ++i)
+            texts.append(QStringLiteral("C%1 Currency").arg(i, 2, 10, QLatin1Char('0')));
+        TPickerFixture fixture(texts);
+        TCurrencyPicker &picker = *fixture.Picker;
+        picker.showPopup();
+        QTRY_VERIFY(picker.view()->isVisible());
+        QCOMPARE(picker.view()->window()->width(), 240);
+        QCOMPARE(picker.view()->visualRect(picker.model()->index(0, 0)).height(), 24);
+        QVERIFY(picker.view()->verticalScrollBar()->isVisible());
+        const int shown = picker.view()->viewport()->height() / 24;
+        QCOMPARE(shown, 8);
+        picker.hidePopup();
+    }
+
+    void drawsSelectedEntry()
+    {
+        const QList<QPixmap> images = CoinPictures();
+        const QFont font = Arial16();
+        const QString text = QStringLiteral("USD United States Dollar");
+        const int width = QFontMetrics(font).horizontalAdvance(text);
+        const QImage image = PaintedEntry(text, true, &images[1], font);
+        const QColor base = Colour(QPalette::Base);
+        const QColor highlight = Colour(QPalette::Highlight);
+        const QColor dots = Colour(QPalette::HighlightedText);
+
+        QCOMPARE(At(image, 0, 12), base);
+        QCOMPARE(At(image, 1, 12), base);
+        QCOMPARE(At(image, 2, 0), base); // the coin's transparent corner
+        QCOMPARE(At(image, 2 + 12, 12), images[1].toImage().pixelColor(12, 12));
+        QCOMPARE(At(image, 29, 12), base);
+        // The text field: rows 1 to 22, columns 30 to 35 + text width,
+        // framed by dots of every other pixel.
+        QCOMPARE(At(image, 30, 1), dots);
+        QCOMPARE(At(image, 31, 1), highlight);
+        QCOMPARE(At(image, 30, 2), highlight);
+        QCOMPARE(At(image, 31, 12), highlight);
+        QCOMPARE(At(image, 34 + width, 12), highlight);
+        QCOMPARE(At(image, 31, 0), base);
+        QCOMPARE(At(image, 31, 23), base);
+        QCOMPARE(At(image, 36 + width, 12), base);
+        QVERIFY(LastInkedColumn(image, 32, 34 + width, highlight, dots) > 32 + width / 2);
+    }
+
+    void drawsUnselectedEntry()
+    {
+        const QList<QPixmap> images = CoinPictures();
+        const QFont font = Arial16();
+        const QString text = QStringLiteral("EUR Euro");
+        const int width = QFontMetrics(font).horizontalAdvance(text);
+        const QImage image = PaintedEntry(text, false, &images[0], font);
+        const QColor base = Colour(QPalette::Base);
+        QCOMPARE(At(image, 30, 1), base);
+        QCOMPARE(At(image, 31, 12), base);
+        QCOMPARE(At(image, 36 + width, 12), base);
+        QCOMPARE(At(image, 239, 12), base);
+        QCOMPARE(At(image, 2 + 12, 12), images[0].toImage().pixelColor(12, 12));
+        QVERIFY(LastInkedColumn(image, 32, 240, base, base) > 32 + width / 2);
+    }
+
+    void ampersandIsDrawnAsItself()
+    {
+        const QFont font = Arial16();
+        const QColor base = Colour(QPalette::Base);
+        const QImage image = PaintedEntry(QStringLiteral("&&"), false, nullptr, font);
+        const int one = QFontMetrics(font).horizontalAdvance(QLatin1Char('&'));
+        QVERIFY(LastInkedColumn(image, 32, 240, base, base) > 32 + one);
+    }
+
+    void coinIsCentredInTallerEntries()
+    {
+        const QList<QPixmap> images = CoinPictures();
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(40);
+        const int height = TPickerDelegate::EntryHeight(font);
+        QCOMPARE(height, QFontMetrics(font).height() + 4);
+        const QImage image =
+            PaintedEntry(QStringLiteral("EUR Euro"), false, &images[0], font, height);
+        const int top = (height - 24) / 2;
+        QCOMPARE(At(image, 2 + 12, top + 12), images[0].toImage().pixelColor(12, 12));
+        QCOMPARE(At(image, 2 + 12, top - 1), Colour(QPalette::Base));
+    }
+
+    void closedBoxDrawsTheChoiceSelectedOnlyWithFocus()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        const QRect entry = picker.EntryRect();
+        QCOMPARE(entry.height(), 24);
+        const int x = entry.left() + 31, y = entry.center().y();
+
+        QTRY_VERIFY(picker.hasFocus());
+        QCOMPARE(picker.grab().toImage().pixelColor(x, y), Colour(QPalette::Highlight));
+
+        picker.clearFocus();
+        QCOMPARE(picker.grab().toImage().pixelColor(x, y), Colour(QPalette::Base));
+
+        picker.SetSelection(-1);
+        const QImage empty = picker.grab().toImage();
+        for (int px = entry.left(); px <= entry.right(); px += 7)
+            for (int py = entry.top(); py <= entry.bottom(); py += 5)
+                QCOMPARE(empty.pixelColor(px, py), Colour(QPalette::Base));
+    }
+};
+
+QTEST_MAIN(TestPicker)
+#include "test_picker.moc"

@@ -21,7 +21,7 @@ struct TCurlDeleter
 struct TSink
 {
     QSaveFile *File = nullptr;
-    QByteArray *Body = nullptr;  // kept only when the body must be checked
+    QByteArray *Body = nullptr; // kept only when the body must be checked
     curl_off_t Written = 0;
 };
 
@@ -49,7 +49,7 @@ int CheckProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_
         return 0;
     }
     const auto limit = watch->Received == 0 ? watch->FirstLimit : watch->Limit;
-    return now - watch->LastData > limit ? 1 : 0;  // non-zero aborts
+    return now - watch->LastData > limit ? 1 : 0; // non-zero aborts
 }
 
 size_t WriteBody(char *data, size_t size, size_t count, void *user)

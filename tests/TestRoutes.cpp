@@ -7,9 +7,8 @@ namespace TestRoutes {
 
 namespace {
 
-const char *const Names[] = {"/rates",  "/redirect",  "/redirect-loop", "/missing",
-                             "/error",  "/portal",    "/truncated",     "/stall",
-                             "/stall-midway", "/slow"};
+const char *const Names[] = {"/rates",  "/redirect",  "/redirect-loop", "/missing",      "/error",
+                             "/portal", "/truncated", "/stall",         "/stall-midway", "/slow"};
 
 } // namespace
 
@@ -28,9 +27,7 @@ httplib::Server::Handler Route(TTestHttpServer &server, const QString &name)
     if (name == QLatin1String("/redirect"))
         return [](const Request &, Response &response) { response.set_redirect("/rates"); };
     if (name == QLatin1String("/redirect-loop"))
-        return [](const Request &, Response &response) {
-            response.set_redirect("/redirect-loop");
-        };
+        return [](const Request &, Response &response) { response.set_redirect("/redirect-loop"); };
     if (name == QLatin1String("/missing"))
         return [](const Request &, Response &response) {
             response.status = 404;
@@ -61,8 +58,7 @@ httplib::Server::Handler Route(TTestHttpServer &server, const QString &name)
     if (name == QLatin1String("/stall-midway"))
         return [&server](const Request &, Response &response) {
             response.set_content_provider(
-                1000, "text/plain",
-                [&server](size_t offset, size_t, httplib::DataSink &sink) {
+                1000, "text/plain", [&server](size_t offset, size_t, httplib::DataSink &sink) {
                     if (offset == 0) {
                         sink.write("USD=1.0841", 10);
                         return true;

@@ -73,17 +73,26 @@ void TestDownload::posFrom_data()
     QTest::addColumn<int>("expected");
 
     QTest::newRow("blank after a picker entry's code")
-        << " " << "USD United States Dollar" << 1 << true << 4;
-    QTest::newRow("search starts at the position") << "b" << "abcabc" << 3 << true << 5;
-    QTest::newRow("found at the start position") << "b" << "abcabc" << 5 << true << 5;
-    QTest::newRow("case ignored on request") << "B" << "abc" << 1 << false << 2;
-    QTest::newRow("case kept by default") << "B" << "abc" << 1 << true << 0;
-    QTest::newRow("only ASCII letters fold") << QStringLiteral("Ä") << QStringLiteral("xä") << 1
-                                             << false << 0;
-    QTest::newRow("absent after the start") << "a" << "abcabc" << 5 << true << 0;
-    QTest::newRow("start past the end") << "c" << "abc" << 4 << true << 0;
-    QTest::newRow("start below 1 searches from 1") << "a" << "abc" << -3 << true << 1;
-    QTest::newRow("empty needle") << "" << "abc" << 1 << true << 0;
+        << " "
+        << "USD United States Dollar" << 1 << true << 4;
+    QTest::newRow("search starts at the position") << "b"
+                                                   << "abcabc" << 3 << true << 5;
+    QTest::newRow("found at the start position") << "b"
+                                                 << "abcabc" << 5 << true << 5;
+    QTest::newRow("case ignored on request") << "B"
+                                             << "abc" << 1 << false << 2;
+    QTest::newRow("case kept by default") << "B"
+                                          << "abc" << 1 << true << 0;
+    QTest::newRow("only ASCII letters fold")
+        << QStringLiteral("Ä") << QStringLiteral("xä") << 1 << false << 0;
+    QTest::newRow("absent after the start") << "a"
+                                            << "abcabc" << 5 << true << 0;
+    QTest::newRow("start past the end") << "c"
+                                        << "abc" << 4 << true << 0;
+    QTest::newRow("start below 1 searches from 1") << "a"
+                                                   << "abc" << -3 << true << 1;
+    QTest::newRow("empty needle") << ""
+                                  << "abc" << 1 << true << 0;
 }
 
 void TestDownload::posFrom()
@@ -156,7 +165,7 @@ void TestDownload::shellOpen()
 void TestDownload::successWritesBody_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("oldContents");  // empty: no file before
+    QTest::addColumn<QByteArray>("oldContents"); // empty: no file before
 
     QTest::newRow("new file") << "/rates" << QByteArray();
     QTest::newRow("replaces an old file") << "/rates" << QByteArray("JPY=160\r\n");
@@ -182,7 +191,7 @@ void TestDownload::successWritesBody()
 
 void TestDownload::failureKeepsOldFile_data()
 {
-    QTest::addColumn<QString>("path");  // empty: a port nobody listens on
+    QTest::addColumn<QString>("path"); // empty: a port nobody listens on
     QTest::addColumn<bool>("checkRates");
 
     QTest::newRow("connection refused") << QString() << false;

@@ -60,14 +60,15 @@ void TestProgramRefresh::staleRatesAreFetchedBeforeTheWindowAppears()
     QCOMPARE(ReadWholeFile(rateFile), TestRoutes::RatesBody);
     QVERIFY(QDir(elsewhere.path()).isEmpty());
     // When the window appeared it showed the fetched rates: the file's first
-    // currency in the second picker, one euro in it, and today's date.
+    // currency in the second picker, one euro in it, and the fetch's date.
     const QList<QByteArray> fields = shown.split('|');
     QCOMPARE(fields.size(), 4);
     QCOMPARE(fields[0], QByteArray("shown"));
     QVERIFY2(fields[1].startsWith("USD "), fields[1].constData());
     QCOMPARE(fields[2], QByteArray("1.08"));
-    const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    QVERIFY2(QString::fromUtf8(fields[3]).contains(today), fields[3].constData());
+    const QDate fetched = QFileInfo(rateFile).lastModified().date();
+    const QString date = QLocale().toString(fetched, QLocale::ShortFormat);
+    QVERIFY2(QString::fromUtf8(fields[3]).contains(date), fields[3].constData());
 }
 
 QTEST_MAIN(TestProgramRefresh)

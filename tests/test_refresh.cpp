@@ -56,9 +56,9 @@ void TestRefresh::rateAddress()
 
 void TestRefresh::refresh_data()
 {
-    QTest::addColumn<QByteArray>("oldContents");  // empty: no rate file
-    QTest::addColumn<double>("age");              // now minus the file's date, in days
-    QTest::addColumn<QString>("answer");          // the route that serves the rate address
+    QTest::addColumn<QByteArray>("oldContents"); // empty: no rate file
+    QTest::addColumn<double>("age");             // now minus the file's date, in days
+    QTest::addColumn<QString>("answer");         // the route that serves the rate address
     QTest::addColumn<bool>("expectRequest");
     QTest::addColumn<bool>("expectResult");
 

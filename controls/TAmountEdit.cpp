@@ -285,15 +285,18 @@ void TAmountEdit::contextMenuEvent(QContextMenuEvent *event)
     // The standard menu, with undo and redo going through the field's own
     // history.
     QMenu *menu = createStandardContextMenu();
+    // The line edit's own undo and redo actions are known by their
+    // connections (their texts are translated); Qt has made them both with
+    // and without member-function pointers.
+    const auto takeOver = [this](QAction *action, void (QLineEdit::*slot)(), const char *name) {
+        return QObject::disconnect(action, &QAction::triggered, this, slot)
+               || QObject::disconnect(action, SIGNAL(triggered()), this, name);
+    };
     for (QAction *action : menu->actions()) {
-        const QString name = action->objectName();
-        if (name != QLatin1String("edit-undo") && name != QLatin1String("edit-redo"))
-            continue;
-        QObject::disconnect(action, nullptr, this, nullptr);
-        if (name == QLatin1String("edit-undo")) {
+        if (takeOver(action, &QLineEdit::undo, SLOT(undo()))) {
             action->setEnabled(IsUndoAvailable());
             connect(action, &QAction::triggered, this, &TAmountEdit::Undo);
-        } else {
+        } else if (takeOver(action, &QLineEdit::redo, SLOT(redo()))) {
             action->setEnabled(IsRedoAvailable());
             connect(action, &QAction::triggered, this, &TAmountEdit::Redo);
         }

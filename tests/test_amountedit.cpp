@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -235,6 +236,40 @@ private slots:
         QCOMPARE(Field()->text(), QStringLiteral("7.00"));
         QTest::keySequence(Field(), undo);
         QCOMPARE(Field()->text(), QStringLiteral("2.00"));
+    }
+
+    void contextMenuGoesThroughTheFieldsHistory()
+    {
+        ShowAt(1);
+        QTest::keyClicks(Field(), QStringLiteral("3"));
+        QTest::keyClick(Field(), Qt::Key_A, Qt::ControlModifier);
+
+        // The standard menu's actions, found by their (untranslated) texts.
+        const auto menuAction = [this](const QString &text) -> QAction * {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                    Field()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(Field(), &event);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return nullptr;
+            for (QAction *action : menu->actions())
+                if (action->text().startsWith(text))
+                    return action;
+            return nullptr;
+        };
+        QAction *clear = menuAction(QStringLiteral("Delete"));
+        QVERIFY(clear);
+        clear->trigger();
+        QApplication::activePopupWidget()->close();
+        QCOMPARE(Field()->text(), QStringLiteral("0.00"));
+
+        QAction *undo = menuAction(QStringLiteral("&Undo"));
+        QVERIFY(undo);
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QApplication::activePopupWidget()->close();
+        QCOMPARE(Field()->text(), QStringLiteral("3.00"));
+        QCOMPARE(FChanged->count(), 3);
     }
 
     void stepping_data()

@@ -95,13 +95,11 @@ void TAmountEdit::Step(int direction)
     if (newText == before.Text)
         return;
     ReplaceText(newText);
-    FUndo.append(before);
-    FRedo.clear();
-    if (!FShown)
-        return;
-    Rewrite();
-    if (text().compare(before.Text, Qt::CaseInsensitive) != 0)
-        Notify();
+    RememberForUndo(before);
+    // The new text differs from the old one (our texts never differ in case
+    // alone), so the rewrite's notification is the step's.
+    if (FShown)
+        Rewrite();
 }
 
 void TAmountEdit::Undo()
@@ -169,13 +167,17 @@ void TAmountEdit::TextEdited()
 void TAmountEdit::UserChanged(const TState &before)
 {
     Rewrite();
-    if (text() != before.Text) {
-        FUndo.append(before);
-        if (FUndo.size() > UndoDepth)
-            FUndo.removeFirst();
-        FRedo.clear();
-    }
+    if (text() != before.Text)
+        RememberForUndo(before);
     FBeforeEvent = {text(), cursorPosition()};
+}
+
+void TAmountEdit::RememberForUndo(const TState &before)
+{
+    FUndo.append(before);
+    if (FUndo.size() > UndoDepth)
+        FUndo.removeFirst();
+    FRedo.clear();
 }
 
 void TAmountEdit::Rewrite()

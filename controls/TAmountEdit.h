@@ -69,6 +69,7 @@ private:
     const TFormatSettings &Settings() const;
     void TextEdited();
     void UserChanged(const TState &before);
+    void RememberForUndo(const TState &before);
     void Rewrite();
     void Notify();
     void ReplaceText(const QString &newText);

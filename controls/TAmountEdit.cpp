@@ -1,27 +1,72 @@
 #include "controls/TAmountEdit.h"
 
+#include "controls/TSpinButton.h"
 #include "controls/U_AmountText.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QWheelEvent>
 
-// Provisional: a plain line edit with the field's operations, until the
-// field's own editing rules are in place.
+namespace {
+
+// The sunken border round the field's inner area.
+constexpr int BorderWidth = 2;
+// How many edits the field can undo.
+constexpr int UndoDepth = 100;
+
+} // namespace
 
 TAmountEdit::TAmountEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setText(FormatAmount(1, Settings()));
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FSpinButton = new TSpinButton(this);
+    FSpinButton->setObjectName(QStringLiteral("SpinButton"));
+    connect(FSpinButton, &TSpinButton::pressed, this, [this] {
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+    });
+    connect(FSpinButton, &TSpinButton::stepped, this, &TAmountEdit::Step);
     connect(this, &QLineEdit::textEdited, this, &TAmountEdit::TextEdited);
+    setText(FormatAmount(1, Settings()));
+    FBeforeEvent = {text(), cursorPosition()};
+    PlaceSpinButton();
 }
 
 void TAmountEdit::SetFormatSettings(const TFormatSettings *settings)
 {
+    // The text stays the same value in the new separators; the value did not
+    // change, so nothing is announced.
+    const long double value = Value();
     FSettings = settings;
+    const QString newText = FormatAmount(value, Settings());
+    if (newText != text())
+        ReplaceText(newText);
 }
 
 const TFormatSettings &TAmountEdit::Settings() const
 {
     static const TFormatSettings fallback;
     return FSettings ? *FSettings : fallback;
+}
+
+void TAmountEdit::SetBeep(std::function<void()> beep)
+{
+    FBeep = std::move(beep);
+}
+
+void TAmountEdit::Beep()
+{
+    if (FBeep)
+        FBeep();
+    else
+        QApplication::beep();
 }
 
 long double TAmountEdit::Value() const
@@ -34,22 +79,255 @@ void TAmountEdit::SetValue(long double value)
     const QString newText = FormatAmount(value, Settings());
     if (newText == text())
         return;
+    ReplaceText(newText);
+    // A replacement from outside ends the user's history, as with any text
+    // box whose text is set.
+    FUndo.clear();
+    FRedo.clear();
+    if (FShown)
+        Rewrite();
+}
+
+void TAmountEdit::Step(int direction)
+{
+    const TState before{text(), cursorPosition()};
+    const QString newText = FormatAmount(Value() + direction, Settings());
+    if (newText == before.Text)
+        return;
+    ReplaceText(newText);
+    RememberForUndo(before);
+    // The new text differs from the old one (our texts never differ in case
+    // alone), so the rewrite's notification is the step's.
+    if (FShown)
+        Rewrite();
+}
+
+void TAmountEdit::Undo()
+{
+    RestoreState(FUndo, FRedo);
+}
+
+void TAmountEdit::Redo()
+{
+    RestoreState(FRedo, FUndo);
+}
+
+void TAmountEdit::RestoreState(QList<TState> &from, QList<TState> &to)
+{
+    if (from.isEmpty())
+        return;
+    const TState target = from.takeLast();
+    to.append({text(), cursorPosition()});
+    ReplaceText(target.Text);
+    setCursorPosition(target.Cursor);
+    Rewrite();
+}
+
+void TAmountEdit::ReplaceText(const QString &newText)
+{
+    // setText empties the line edit's own undo history; the field keeps its
+    // own (FUndo), so that its rewrites never become steps of the user's undo.
+    const QScopedValueRollback<bool> busy(FBusy, true);
     setText(newText);
-    if (window()->isVisible())
-        TextEdited();
+}
+
+bool TAmountEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::DeferredDelete)
+        return QLineEdit::event(event);
+    if (FEventDepth == 0 && !FEditPending)
+        FBeforeEvent = {text(), cursorPosition()};
+    ++FEventDepth;
+    const bool handled = QLineEdit::event(event);
+    --FEventDepth;
+    // The rewrite waits until the line edit has finished the change, so that
+    // the text is never replaced under its feet.
+    if (FEventDepth == 0 && FEditPending) {
+        FEditPending = false;
+        const TState before = FBeforeEvent;
+        UserChanged(before);
+    }
+    return handled;
 }
 
 void TAmountEdit::TextEdited()
 {
-    const long double value = Value();
-    if (value != FLastValue) {
-        FLastValue = value;
-        emit changed();
+    if (FBusy)
+        return;
+    if (FEventDepth > 0) {
+        FEditPending = true;
+        return;
     }
+    // Cut, paste, undo or a menu action called from outside any event of the
+    // field: rewrite at once.
+    const TState before = FBeforeEvent;
+    UserChanged(before);
+}
+
+void TAmountEdit::UserChanged(const TState &before)
+{
+    Rewrite();
+    if (text() != before.Text)
+        RememberForUndo(before);
+    FBeforeEvent = {text(), cursorPosition()};
+}
+
+void TAmountEdit::RememberForUndo(const TState &before)
+{
+    FUndo.append(before);
+    if (FUndo.size() > UndoDepth)
+        FUndo.removeFirst();
+    FRedo.clear();
+}
+
+void TAmountEdit::Rewrite()
+{
+    if (FBusy)
+        return;
+    const QScopedValueRollback<bool> busy(FBusy, true);
+    const int digits = DigitsBefore(text(), cursorPosition());
+    const QString canonical = FormatAmount(Value(), Settings());
+    if (canonical != text())
+        setText(canonical);
+    setCursorPosition(PositionBehindDigits(text(), digits));
+    Notify();
+}
+
+void TAmountEdit::Notify()
+{
+    if (Value() == FLastValue)
+        return;
+    emit changed();
+    FLastValue = Value();
+}
+
+void TAmountEdit::TypeCharacter(QChar typed)
+{
+    const TAmountKey key = ClassifyAmountKey(typed, text(), Settings());
+    switch (key.Action) {
+    case TAmountKey::Insert:
+        insert(QString(key.Character));
+        FEditPending = true;
+        break;
+    case TAmountKey::JumpBehindDecimal:
+        setCursorPosition(int(text().indexOf(Settings().DecimalSeparator)) + 1);
+        break;
+    case TAmountKey::Reject: Beep(); break;
+    }
+}
+
+void TAmountEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (event->matches(QKeySequence::Undo))
+            Undo();
+        else
+            Redo();
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        Step(event->key() == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Offered to the window (a default button would take it); the field
+        // itself does nothing with it.
+        event->ignore();
+        return;
+    default: break;
+    }
+    const QString typed = event->text();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool control =
+        modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!typed.isEmpty() && typed.front().isPrint() && !control) {
+        for (const QChar c : typed)
+            TypeCharacter(c);
+        event->accept();
+        return;
+    }
+    // Backspace, Delete, caret movement, the clipboard keys, Escape.
+    QLineEdit::keyPressEvent(event);
+}
+
+void TAmountEdit::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (!hasFocus() || (delta == 0 && event->angleDelta().x() != 0)) {
+        QLineEdit::wheelEvent(event);
+        return;
+    }
+    Step(delta > 0 ? 1 : -1);
+    event->accept();
 }
 
 void TAmountEdit::focusInEvent(QFocusEvent *event)
 {
+    // The line edit selects everything when entered by keyboard and leaves
+    // the caret where a click put it.
     QLineEdit::focusInEvent(event);
-    emit entered();
+    // Coming back from the field's own context menu is no entry.
+    if (event->reason() != Qt::PopupFocusReason)
+        emit entered();
+}
+
+void TAmountEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        SetValue(Value());
+}
+
+void TAmountEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The standard menu, with undo and redo going through the field's own
+    // history.
+    QMenu *menu = createStandardContextMenu();
+    // The line edit's own undo and redo actions are known by their
+    // connections (their texts are translated); Qt has made them both with
+    // and without member-function pointers.
+    const auto takeOver = [this](QAction *action, void (QLineEdit::*slot)(), const char *name) {
+        return QObject::disconnect(action, &QAction::triggered, this, slot)
+               || QObject::disconnect(action, SIGNAL(triggered()), this, name);
+    };
+    for (QAction *action : menu->actions()) {
+        if (takeOver(action, &QLineEdit::undo, SLOT(undo()))) {
+            action->setEnabled(IsUndoAvailable());
+            connect(action, &QAction::triggered, this, &TAmountEdit::Undo);
+        } else if (takeOver(action, &QLineEdit::redo, SLOT(redo()))) {
+            action->setEnabled(IsRedoAvailable());
+            connect(action, &QAction::triggered, this, &TAmountEdit::Redo);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TAmountEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    PlaceSpinButton();
+}
+
+void TAmountEdit::showEvent(QShowEvent *event)
+{
+    QLineEdit::showEvent(event);
+    FShown = true;
+}
+
+void TAmountEdit::PlaceSpinButton()
+{
+    // A square as high as the inner area, at its right end; the text area
+    // ends where the button begins.
+    const int side = qMax(height() - 2 * BorderWidth, 0);
+    const int left = width() - BorderWidth - side;
+    FSpinButton->setGeometry(left, BorderWidth, side, side);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    setTextMargins(0, 0, qMax(width() - frame - left, 0), 0);
 }

@@ -3,10 +3,17 @@
 #include "main/U_Format.h"
 
 #include <QLineEdit>
+#include <QList>
+
+#include <functional>
+
+class TSpinButton;
 
 // An amount field: a number with two decimals and digit grouping, never below
-// 0. It raises changed() only when its value changes, and entered() when it
-// receives the focus.
+// 0, with an up/down button at its right end. After every change of its text
+// it rewrites the text to its canonical form; it raises changed() only when
+// its value differs from the one of its last notification, and entered() when
+// it receives the focus.
 class TAmountEdit : public QLineEdit
 {
     Q_OBJECT
@@ -19,19 +26,67 @@ public:
     void SetFormatSettings(const TFormatSettings *settings);
 
     long double Value() const;
+    // Writes the value's text. Until the field has first been shown only the
+    // text changes; afterwards the rewrite follows, and with it the change
+    // event.
     void SetValue(long double value);
+
+    // One step of 1 up (+1) or down (-1), as the Up/Down keys, the wheel and
+    // the up/down button do.
+    void Step(int direction);
+
+    // The user's undo and redo, over the field's own history of edits.
+    void Undo();
+    void Redo();
+    bool IsUndoAvailable() const { return !FUndo.isEmpty(); }
+    bool IsRedoAvailable() const { return !FRedo.isEmpty(); }
+
+    TSpinButton *SpinButton() const { return FSpinButton; }
+    // The sound of a rejected key; the system beep unless replaced (tests).
+    void SetBeep(std::function<void()> beep);
 
 signals:
     void changed();
     void entered();
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void TextEdited();
+    struct TState
+    {
+        QString Text;
+        int Cursor = 0;
+    };
+
     const TFormatSettings &Settings() const;
+    void TextEdited();
+    void UserChanged(const TState &before);
+    void RememberForUndo(const TState &before);
+    void Rewrite();
+    void Notify();
+    void ReplaceText(const QString &newText);
+    void TypeCharacter(QChar typed);
+    void RestoreState(QList<TState> &from, QList<TState> &to);
+    void PlaceSpinButton();
+    void Beep();
 
     const TFormatSettings *FSettings = nullptr;
-    long double FLastValue = 1;
+    TSpinButton *FSpinButton = nullptr;
+    std::function<void()> FBeep;
+    long double FLastValue = 1; // the value at the last change notification
+    bool FShown = false;        // the field has been on screen
+    bool FBusy = false;         // the rewrite is replacing the text
+    int FEventDepth = 0;        // events being handled right now
+    bool FEditPending = false;  // the user changed the text in this event
+    TState FBeforeEvent;        // the text as the current event found it
+    QList<TState> FUndo;
+    QList<TState> FRedo;
 };

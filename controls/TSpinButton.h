@@ -1,12 +1,53 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
-// The amount field's up/down button.
+// The amount field's up/down button: a square split by the diagonal from its
+// lower-left to its upper-right corner, the upper-left half stepping up and
+// the lower-right half down. A left-button press announces itself with
+// pressed() and then steps once; held down it steps again after a first delay
+// and then at a shorter interval, but only while the pointer stays on the
+// half where the press began.
 class TSpinButton : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum THalf { NoHalf, UpHalf, DownHalf };
+
     explicit TSpinButton(QWidget *parent = nullptr);
+
+    // The half under a point of a button of the given size: on or above the
+    // diagonal is up; outside the button is no half.
+    static THalf HalfAt(QPointF point, QSize size);
+
+    // The auto-repeat timing, 400 ms and 100 ms unless changed (tests).
+    void SetRepeatIntervals(int firstMs, int nextMs);
+
+    QSize sizeHint() const override;
+
+signals:
+    // A press is about to step; the field takes the focus here.
+    void pressed();
+    // One step: +1 up, -1 down.
+    void stepped(int direction);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void Repeat();
+    void Stop();
+    void DrawHalf(QPainter &painter, THalf half, bool sunken);
+
+    QTimer FRepeatTimer;
+    int FFirstInterval = 400;
+    int FNextInterval = 100;
+    THalf FPressedHalf = NoHalf; // the half where the held press began
+    THalf FPointerHalf = NoHalf; // the half under the pointer while held
 };

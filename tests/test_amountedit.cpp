@@ -1,0 +1,515 @@
+#include "TestSupport.h"
+
+#include "controls/TAmountEdit.h"
+#include "controls/TSpinButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+// One amount field in a window of its own, beside a plain line edit to move
+// the focus to.
+class TFieldWindow : public QWidget
+{
+public:
+    explicit TFieldWindow(const TFormatSettings &settings) : Settings(settings)
+    {
+        setGeometry(100, 100, 240, 120);
+        Field = new TAmountEdit(this);
+        Field->setGeometry(20, 20, 100, 26);
+        QFont arial(QStringLiteral("Arial"));
+        arial.setPixelSize(16);
+        Field->setFont(arial);
+        Field->SetFormatSettings(&Settings);
+        Field->SetBeep([this] { ++Beeps; });
+        Other = new QLineEdit(this);
+        Other->setGeometry(20, 60, 100, 26);
+    }
+
+    TFormatSettings Settings;
+    TAmountEdit *Field = nullptr;
+    QLineEdit *Other = nullptr;
+    int Beeps = 0;
+};
+
+class TestAmountEdit : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TFieldWindow> FWindow;
+    std::unique_ptr<QSignalSpy> FChanged;
+
+    TAmountEdit *Field() const { return FWindow->Field; }
+
+    // Shows the window with the field at the value, entered by keyboard (its
+    // whole text selected), and starts counting change events.
+    void ShowAt(double value, const TFormatSettings &settings = TFormatSettings())
+    {
+        FWindow = std::make_unique<TFieldWindow>(settings);
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        Field()->SetValue(value);
+        FWindow->Other->setFocus(Qt::OtherFocusReason);
+        Field()->setFocus(Qt::TabFocusReason);
+        QVERIFY(Field()->hasFocus());
+        FChanged = std::make_unique<QSignalSpy>(Field(), &TAmountEdit::changed);
+    }
+
+    static QPoint UpPoint() { return {10, 12}; }   // 10 + 12 = 22: on the diagonal
+    static QPoint DownPoint() { return {11, 12}; } // 11 + 12 = 23: just below it
+
+    void SendMove(QWidget *widget, QPoint position)
+    {
+        QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+
+private slots:
+    void cleanup()
+    {
+        FChanged.reset();
+        FWindow.reset();
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("100 over the selected 1.00") << 1.0 << "100"
+                                                    << "100.00" << 3 << 2 << 0;
+        QTest::newRow("1234 gets its group separator") << 1.0 << "1234"
+                                                       << "1,234.00" << 5 << 3 << 0;
+        QTest::newRow("0, separator, 5") << 1.0 << "0.5"
+                                         << "0.50" << 3 << 2 << 0;
+        QTest::newRow("third decimal rounds") << 1.0 << "1.259"
+                                              << "1.26" << 4 << 3 << 0;
+        QTest::newRow("minus turns the field to 0") << 5.0 << "-"
+                                                    << "0.00" << 0 << 1 << 0;
+        QTest::newRow("thousands separator cannot be typed") << 1.0 << "1,2"
+                                                             << "12.00" << 2 << 1 << 1;
+        QTest::newRow("letters and blanks are rejected") << 1.0 << "a 7"
+                                                         << "7.00" << 1 << 1 << 2;
+        QTest::newRow("an exponent before the decimals reads as 0") << 1.0 << "5e"
+                                                                    << "0.00" << 1 << 2 << 0;
+        QTest::newRow("second exponent is rejected") << 1.5e16 << "e"
+                                                     << "1.5E16" << 6 << 0 << 1;
+    }
+    void typing()
+    {
+        QFETCH(double, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(int, changes);
+        QFETCH(int, beeps);
+        ShowAt(start);
+        QVERIFY(Field()->hasSelectedText());
+        QTest::keyClicks(Field(), keys);
+        QCOMPARE(Field()->text(), text);
+        QCOMPARE(Field()->cursorPosition(), caret);
+        QCOMPARE(FChanged->count(), changes);
+        QCOMPARE(FWindow->Beeps, beeps);
+    }
+
+    void commaDecimalAndDotThousands()
+    {
+        TFormatSettings german;
+        german.DecimalSeparator = u',';
+        german.ThousandSeparator = u'.';
+        ShowAt(1, german);
+        QCOMPARE(Field()->text(), QStringLiteral("1,00"));
+        QTest::keyClicks(Field(), QStringLiteral("1234,5."));
+        QCOMPARE(Field()->text(), QStringLiteral("1.234,50"));
+        QCOMPARE(FWindow->Beeps, 1); // the "." is the grouping character here
+        QCOMPARE(double(Field()->Value()), 1234.5);
+    }
+
+    void changesOfTheTextAloneRaiseNothing()
+    {
+        ShowAt(1.25);
+        QTest::keyClick(Field(), Qt::Key_Home);
+        QTest::keyClick(Field(), '+');
+        QCOMPARE(Field()->text(), QStringLiteral("1.25"));
+        QCOMPARE(Field()->cursorPosition(), 0);
+        QTest::keyClick(Field(), Qt::Key_End);
+        QTest::keyClick(Field(), '4'); // a third decimal that rounds away
+        QCOMPARE(Field()->text(), QStringLiteral("1.25"));
+        QCOMPARE(Field()->cursorPosition(), 4);
+        QCOMPARE(FChanged->count(), 0);
+    }
+
+    void deletingEverything_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("from a value") << 12.5 << 1;
+        QTest::newRow("from 0") << 0.0 << 0;
+    }
+    void deletingEverything()
+    {
+        QFETCH(double, start);
+        QFETCH(int, changes);
+        ShowAt(start);
+        QTest::keyClick(Field(), Qt::Key_End);
+        QTest::keyClick(Field(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Field(), Qt::Key_Delete);
+        QCOMPARE(Field()->text(), QStringLiteral("0.00"));
+        QCOMPARE(FChanged->count(), changes);
+    }
+
+    void backspaceKeepsTheCaretAmongTheDigits()
+    {
+        ShowAt(1234);
+        QTest::keyClick(Field(), Qt::Key_Home);
+        QTest::keyClick(Field(), Qt::Key_Right);
+        QTest::keyClick(Field(), Qt::Key_Right); // 1,|234.00
+        QTest::keyClick(Field(), Qt::Key_Backspace);
+        QCOMPARE(Field()->text(), QStringLiteral("1,234.00")); // the separator comes back
+        QCOMPARE(Field()->cursorPosition(), 1);
+        QTest::keyClick(Field(), Qt::Key_Backspace); // |234.00
+        QCOMPARE(Field()->text(), QStringLiteral("234.00"));
+        QCOMPARE(Field()->cursorPosition(), 0);
+        QCOMPARE(FChanged->count(), 1);
+    }
+
+    void clipboard()
+    {
+        ShowAt(1);
+        QApplication::clipboard()->setText(QStringLiteral("12,345.6"));
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field()->text(), QStringLiteral("12,345.60"));
+        QCOMPARE(Field()->cursorPosition(), 8);
+        QCOMPARE(FChanged->count(), 1);
+
+        QTest::keyClick(Field(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Field(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12,345.60"));
+        QCOMPARE(Field()->text(), QStringLiteral("0.00"));
+        QCOMPARE(FChanged->count(), 2);
+
+        QApplication::clipboard()->setText(QStringLiteral("a lot"));
+        QTest::keyClick(Field(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field()->text(), QStringLiteral("0.00"));
+        QCOMPARE(FChanged->count(), 2);
+    }
+
+    void undoRestoresTheUsersEdits()
+    {
+        ShowAt(1);
+        QTest::keyClicks(Field(), QStringLiteral("25"));
+        QCOMPARE(Field()->text(), QStringLiteral("25.00"));
+        QCOMPARE(FChanged->count(), 2);
+
+        const QKeySequence undo(QKeySequence::Undo);
+        const QKeySequence redo(QKeySequence::Redo);
+        QTest::keySequence(Field(), undo);
+        QCOMPARE(Field()->text(), QStringLiteral("2.00"));
+        QTest::keySequence(Field(), undo);
+        QCOMPARE(Field()->text(), QStringLiteral("1.00"));
+        QCOMPARE(FChanged->count(), 4);
+        QTest::keySequence(Field(), undo); // nothing older
+        QCOMPARE(Field()->text(), QStringLiteral("1.00"));
+        QCOMPARE(FChanged->count(), 4);
+
+        QTest::keySequence(Field(), redo);
+        QCOMPARE(Field()->text(), QStringLiteral("2.00"));
+        QCOMPARE(FChanged->count(), 5);
+
+        // A paste is undone as a whole, back to the canonical text before it.
+        QApplication::clipboard()->setText(QStringLiteral("7"));
+        QTest::keyClick(Field(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field()->text(), QStringLiteral("7.00"));
+        QTest::keySequence(Field(), undo);
+        QCOMPARE(Field()->text(), QStringLiteral("2.00"));
+    }
+
+    void contextMenuGoesThroughTheFieldsHistory()
+    {
+        ShowAt(1);
+        QTest::keyClicks(Field(), QStringLiteral("3"));
+        QTest::keyClick(Field(), Qt::Key_A, Qt::ControlModifier);
+
+        // The standard menu's actions, found by their (untranslated) texts.
+        const auto menuAction = [this](const QString &text) -> QAction * {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                    Field()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(Field(), &event);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return nullptr;
+            for (QAction *action : menu->actions())
+                if (action->text().startsWith(text))
+                    return action;
+            return nullptr;
+        };
+        QAction *clear = menuAction(QStringLiteral("Delete"));
+        QVERIFY(clear);
+        clear->trigger();
+        QApplication::activePopupWidget()->close();
+        QCOMPARE(Field()->text(), QStringLiteral("0.00"));
+
+        QAction *undo = menuAction(QStringLiteral("&Undo"));
+        QVERIFY(undo);
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QApplication::activePopupWidget()->close();
+        QCOMPARE(Field()->text(), QStringLiteral("3.00"));
+        QCOMPARE(FChanged->count(), 3);
+    }
+
+    void stepping_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("up") << 1.0 << int(Qt::Key_Up) << "2.00" << 1;
+        QTest::newRow("down from 0.50") << 0.5 << int(Qt::Key_Down) << "0.00" << 1;
+        QTest::newRow("down from 0.00 changes nothing") << 0.0 << int(Qt::Key_Down) << "0.00" << 0;
+        QTest::newRow("up past a group") << 999.0 << int(Qt::Key_Up) << "1,000.00" << 1;
+        QTest::newRow("a step lost in 15 digits changes nothing")
+            << 1.5e16 << int(Qt::Key_Up) << "1.5E16" << 0;
+    }
+    void stepping()
+    {
+        QFETCH(double, start);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, changes);
+        ShowAt(start);
+        QTest::keyClick(Field(), Qt::Key(key));
+        QCOMPARE(Field()->text(), text);
+        QCOMPARE(FChanged->count(), changes);
+    }
+
+    void keyAutoRepeatSteps()
+    {
+        ShowAt(1);
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), i > 0);
+            QApplication::sendEvent(Field(), &press);
+        }
+        QCOMPARE(Field()->text(), QStringLiteral("4.00"));
+        QCOMPARE(FChanged->count(), 3);
+    }
+
+    void wheel_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one notch up") << 120 << "6.00";
+        QTest::newRow("a small positive delta is a whole step") << 1 << "6.00";
+        QTest::newRow("three notches down are one step") << -360 << "4.00";
+    }
+    void wheel()
+    {
+        QFETCH(int, delta);
+        QFETCH(QString, text);
+        ShowAt(5);
+        const QPointF at(30, 13);
+        QWheelEvent event(at, Field()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Field(), &event);
+        QCOMPARE(Field()->text(), text);
+        QCOMPARE(FChanged->count(), 1);
+    }
+
+    void wheelWithoutFocusDoesNothing()
+    {
+        ShowAt(5);
+        FWindow->Other->setFocus(Qt::TabFocusReason);
+        const QPointF at(30, 13);
+        QWheelEvent event(at, Field()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Field(), &event);
+        QCOMPARE(Field()->text(), QStringLiteral("5.00"));
+    }
+
+    void spinButtonFillsTheInnerHeight()
+    {
+        ShowAt(1);
+        const TSpinButton *button = Field()->SpinButton();
+        QCOMPARE(button->geometry(), QRect(76, 2, 22, 22));
+        QVERIFY(button->isVisible());
+    }
+
+    void spinButtonHalves_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("upper-left corner") << QPoint(0, 0) << "6.00";
+        QTest::newRow("on the diagonal") << UpPoint() << "6.00";
+        QTest::newRow("just below the diagonal") << DownPoint() << "4.00";
+        QTest::newRow("lower-left corner") << QPoint(0, 21) << "6.00";
+        QTest::newRow("upper-right corner") << QPoint(21, 0) << "6.00";
+        QTest::newRow("lower-right corner") << QPoint(21, 21) << "4.00";
+        QTest::newRow("above the centre") << QPoint(11, 10) << "6.00";
+        QTest::newRow("below the centre") << QPoint(12, 11) << "4.00";
+    }
+    void spinButtonHalves()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QString, text);
+        ShowAt(5);
+        QTest::mouseClick(Field()->SpinButton(), Qt::LeftButton, Qt::NoModifier, point);
+        QCOMPARE(Field()->text(), text);
+        QCOMPARE(FChanged->count(), 1);
+    }
+
+    void spinButtonFocusesTheFieldFirst()
+    {
+        ShowAt(5);
+        FWindow->Other->setFocus(Qt::TabFocusReason);
+        QStringList order;
+        connect(Field(), &TAmountEdit::entered, this, [&] { order << "entered"; });
+        connect(Field(), &TAmountEdit::changed, this, [&] { order << "changed"; });
+        QTest::mouseClick(Field()->SpinButton(), Qt::LeftButton, Qt::NoModifier, UpPoint());
+        QVERIFY(Field()->hasFocus());
+        QVERIFY(!Field()->hasSelectedText());
+        QCOMPARE(order, QStringList({"entered", "changed"}));
+    }
+
+    void spinButtonRepeatsWhileHeldOnItsHalf()
+    {
+        ShowAt(0);
+        TSpinButton *button = Field()->SpinButton();
+        button->SetRepeatIntervals(20, 5);
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(Field()->Value() >= 5, 5000);
+
+        // Off the half where the press began the repetition pauses...
+        SendMove(button, DownPoint());
+        const long double paused = Field()->Value();
+        QTest::qWait(60);
+        QCOMPARE(double(Field()->Value()), double(paused));
+
+        // ...and coming back resumes it.
+        SendMove(button, UpPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(Field()->Value() >= paused + 3, 5000);
+
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
+        const long double released = Field()->Value();
+        QTest::qWait(60);
+        QCOMPARE(double(Field()->Value()), double(released));
+    }
+
+    void spinButtonWaitsBeforeRepeating()
+    {
+        ShowAt(0);
+        TSpinButton *button = Field()->SpinButton();
+        button->SetRepeatIntervals(60000, 1);
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
+        QTest::qWait(50);
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
+        QCOMPARE(Field()->text(), QStringLiteral("1.00"));
+    }
+
+    void focus()
+    {
+        ShowAt(1234.5);
+        QCOMPARE(Field()->selectedText(), QStringLiteral("1,234.50"));
+        FWindow->Other->setFocus(Qt::TabFocusReason);
+
+        QSignalSpy entered(Field(), &TAmountEdit::entered);
+        QTest::mouseClick(Field(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 13));
+        QCOMPARE(entered.count(), 1);
+        QVERIFY(!Field()->hasSelectedText());
+        QCOMPARE(Field()->cursorPosition(), 0);
+
+        // Leaving clamps the value and writes it back.
+        Field()->QLineEdit::setText(QStringLiteral("-7"));
+        FWindow->Other->setFocus(Qt::TabFocusReason);
+        QCOMPARE(Field()->text(), QStringLiteral("0.00"));
+        QCOMPARE(FChanged->count(), 1);
+    }
+
+    void enterAndEscapeLeaveTheText()
+    {
+        ShowAt(3);
+        QTest::keyClick(Field(), Qt::Key_Return);
+        QTest::keyClick(Field(), Qt::Key_Escape);
+        QCOMPARE(Field()->text(), QStringLiteral("3.00"));
+        QCOMPARE(FWindow->Beeps, 0);
+        QCOMPARE(FChanged->count(), 0);
+    }
+
+    void settingTheValue()
+    {
+        FWindow = std::make_unique<TFieldWindow>(TFormatSettings());
+        QSignalSpy changed(Field(), &TAmountEdit::changed);
+        // Before the field is first shown only the text changes.
+        Field()->SetValue(-2);
+        QCOMPARE(Field()->text(), QStringLiteral("0.00"));
+        QCOMPARE(changed.count(), 0);
+
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        // The remembered value is still the initial 1.
+        Field()->SetValue(1);
+        QCOMPARE(changed.count(), 0);
+        Field()->SetValue(2.004);
+        QCOMPARE(Field()->text(), QStringLiteral("2.00"));
+        QCOMPARE(changed.count(), 1);
+        Field()->SetValue(2.001); // the same text: nothing at all
+        QCOMPARE(changed.count(), 1);
+        Field()->SetValue(1e15);
+        QCOMPARE(Field()->text(), QStringLiteral("1E15"));
+        QCOMPARE(changed.count(), 2);
+    }
+
+    // The calculator's echo: an edit of ed1 sets ed2, whose change runs the
+    // conversion once more, which writes the same text and so ends there.
+    void mainWindowEcho()
+    {
+        TDialogRecorder dialogs;
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\nGBP=0.5\n");
+        TForm2 form(folder.Options());
+        QSignalSpy ed1Changed(form.ed1, &TAmountEdit::changed);
+        QSignalSpy ed2Changed(form.ed2, &TAmountEdit::changed);
+        QCOMPARE(form.ed1->text(), QStringLiteral("1.00"));
+        QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.ed1->hasFocus());
+        QCOMPARE(form.ed1->selectedText(), QStringLiteral("1.00"));
+        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 0);
+
+        QTest::keyClick(form.ed1, '5');
+        QCOMPARE(form.ed1->text(), QStringLiteral("5.00"));
+        QCOMPARE(form.ed2->text(), QStringLiteral("10.00"));
+        QCOMPARE(ed1Changed.count(), 1);
+        QCOMPARE(ed2Changed.count(), 1);
+
+        QTest::keyClick(form.ed1, '0');
+        QCOMPARE(form.ed2->text(), QStringLiteral("100.00"));
+        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 4);
+
+        // A press on ed2's button turns the direction first.
+        QTest::mouseClick(form.ed2->SpinButton(), Qt::LeftButton, Qt::NoModifier, UpPoint());
+        QVERIFY(form.FromSecond());
+        QCOMPARE(form.ed2->text(), QStringLiteral("101.00"));
+        QCOMPARE(form.ed1->text(), QStringLiteral("50.50"));
+        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 6);
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestAmountEdit)
+#include "test_amountedit.moc"

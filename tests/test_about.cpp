@@ -109,8 +109,8 @@ private slots:
         const QString long999 = HomePage + QLatin1Char('/') + QString(999, QLatin1Char('a'));
         QTest::newRow("cut to the 999 characters before the terminator")
             << long999 << long999.left(999);
-        const QString exact = HomePage + QLatin1Char('/')
-                              + QString(998 - HomePage.size(), QLatin1Char('b'));
+        const QString exact =
+            HomePage + QLatin1Char('/') + QString(998 - HomePage.size(), QLatin1Char('b'));
         QTest::newRow("999 characters kept whole") << exact << exact;
     }
     void linkOpensTheAddressItShows()
@@ -192,9 +192,8 @@ private slots:
         });
         QTest::mouseClick(form2.SpeedButton1, Qt::LeftButton);
         QVERIFY(wasModal);
-        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1,%2")
-                                                                .arg(offset.x())
-                                                                .arg(offset.y())));
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
         QVERIFY(!form3.isVisible());
         QVERIFY(form2.isVisible());
         QCOMPARE(dialogs.Shown.size(), 0);

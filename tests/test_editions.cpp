@@ -104,7 +104,8 @@ private slots:
 
         QCOMPARE(dialogs.Count(TDialogKind::Error), 1);
         if (German)
-            QCOMPARE(dialogs.LastText(), QString::fromUtf8("'abc' ist kein gültiger Gleitkommawert."));
+            QCOMPARE(dialogs.LastText(),
+                     QString::fromUtf8("'abc' ist kein gültiger Gleitkommawert."));
     }
 
     void errorMessages_data()
@@ -116,17 +117,15 @@ private slots:
             << std::function<void()>([] { RaiseInvalidFloat(u"1.5x"); })
             << "'1.5x' is not a valid floating point value"
             << QString::fromUtf8("'1.5x' ist kein gültiger Gleitkommawert");
-        QTest::newRow("not an integer")
-            << std::function<void()>([] { RaiseInvalidInteger(u"x"); })
-            << "'x' is not a valid integer value"
-            << QString::fromUtf8("'x' ist kein gültiger Integerwert");
+        QTest::newRow("not an integer") << std::function<void()>([] { RaiseInvalidInteger(u"x"); })
+                                        << "'x' is not a valid integer value"
+                                        << QString::fromUtf8("'x' ist kein gültiger Integerwert");
         QTest::newRow("division by zero") << std::function<void()>([] { RaiseDivisionByZero(); })
                                           << "Floating point division by zero"
                                           << "Gleitkommadivision durch Null";
-        QTest::newRow("invalid operation")
-            << std::function<void()>([] { RaiseInvalidOperation(); })
-            << "Invalid floating point operation"
-            << QString::fromUtf8("Ungültige Gleitkommaoperation");
+        QTest::newRow("invalid operation") << std::function<void()>([] { RaiseInvalidOperation(); })
+                                           << "Invalid floating point operation"
+                                           << QString::fromUtf8("Ungültige Gleitkommaoperation");
     }
     void errorMessages()
     {
@@ -184,8 +183,9 @@ private slots:
     {
         TForm3 form(QStringLiteral("http://127.0.0.1:8080"));
         // The design text is the German note, whatever the edition.
-        QCOMPARE(form.Label8->text(),
-                 QString::fromUtf8("Diese Software wurde von der Harthorne Media GmbH entwickelt."));
+        QCOMPARE(
+            form.Label8->text(),
+            QString::fromUtf8("Diese Software wurde von der Harthorne Media GmbH entwickelt."));
         form.show();
         QCOMPARE(form.windowTitle(), QStringLiteral("Harthorne Media Freeware Collection"));
         QCOMPARE(form.Label8->text(),

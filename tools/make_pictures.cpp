@@ -87,8 +87,8 @@ QImage Coin(int size, qreal margin, const QString &sign)
         QPainterPath glyph;
         glyph.addText(0, 0, font, sign);
         const QRectF bounds = glyph.boundingRect();
-        const qreal scale = qMin(face.width() * 0.58 / bounds.width(),
-                                 face.height() * 0.66 / bounds.height());
+        const qreal scale =
+            qMin(face.width() * 0.58 / bounds.width(), face.height() * 0.66 / bounds.height());
         QTransform place;
         place.translate(centre.x(), centre.y());
         place.scale(scale, scale);

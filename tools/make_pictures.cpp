@@ -119,8 +119,8 @@ QImage BannerFrame()
         QColor BottomRight;
     };
     const TRing rings[] = {
-        {QColor(255, 255, 255), QColor(0, 0, 0)},
-        {QColor(192, 192, 192), QColor(128, 128, 128)},
+        {QColor(255, 255, 255), QColor(128, 128, 128)},
+        {QColor(192, 192, 192), QColor(192, 192, 192)},
         {QColor(128, 128, 128), QColor(255, 255, 255)},
         {QColor(0, 0, 0), QColor(192, 192, 192)},
     };

@@ -66,16 +66,19 @@ QImage Coin(int size, qreal margin, const QString &sign)
     painter.setBrush(light);
     painter.drawEllipse(face);
 
-    // A fine embossed ring inside the rim.
+    // A fine embossed ring inside the rim; at the smallest size it would
+    // only crowd the sign.
     painter.setBrush(Qt::NoBrush);
-    const QRectF ring = face.adjusted(1.2, 1.2, -1.2, -1.2);
-    painter.setPen(QPen(QColor(255, 240, 170, 150), 0.8));
-    painter.drawEllipse(ring.translated(0.5, 0.5));
-    painter.setPen(QPen(QColor(160, 100, 10, 150), 0.8));
-    painter.drawEllipse(ring);
+    const bool small = size < 24;
+    if (!small) {
+        const QRectF ring = face.adjusted(1.2, 1.2, -1.2, -1.2);
+        painter.setPen(QPen(QColor(255, 240, 170, 150), 0.8));
+        painter.drawEllipse(ring.translated(0.5, 0.5));
+        painter.setPen(QPen(QColor(160, 100, 10, 150), 0.8));
+        painter.drawEllipse(ring);
+    }
 
     // Outline, so the coin keeps its edge on a light background.
-    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(128, 80, 8, 230), 1.0));
     painter.drawEllipse(outer.adjusted(0.5, 0.5, -0.5, -0.5));
 
@@ -87,8 +90,9 @@ QImage Coin(int size, qreal margin, const QString &sign)
         QPainterPath glyph;
         glyph.addText(0, 0, font, sign);
         const QRectF bounds = glyph.boundingRect();
-        const qreal scale =
-            qMin(face.width() * 0.58 / bounds.width(), face.height() * 0.66 / bounds.height());
+        const qreal share = small ? 0.8 : 0.66;
+        const qreal scale = qMin(face.width() * share * 0.88 / bounds.width(),
+                                 face.height() * share / bounds.height());
         QTransform place;
         place.translate(centre.x(), centre.y());
         place.scale(scale, scale);

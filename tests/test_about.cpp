@@ -51,22 +51,24 @@ class TestAbout : public QObject
 
 private:
     // Runs the window modally, does `close` once it is up, and reports
-    // whether the modal loop ended.
+    // whether that ended the modal loop with the window hidden.
     static bool ExecAndClose(TForm3 &form, const std::function<void()> &close)
     {
-        bool ended = false;
-        QTimer::singleShot(0, &form, [&] {
+        QTimer::singleShot(0, &form, [&form, close] {
             QVERIFY(form.isVisible());
             close();
         });
         // A window that does not close would hang the test; give up instead.
-        QTimer::singleShot(5000, &form, [&] {
-            if (!ended)
-                form.hide();
+        bool gaveUp = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, &form, [&form, &gaveUp] {
+            gaveUp = true;
+            form.hide();
         });
+        watchdog.start(5000);
         form.exec();
-        ended = true;
-        return !form.isVisible();
+        return !gaveUp && !form.isVisible();
     }
 
 private slots:
@@ -106,9 +108,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("opened");
         QTest::newRow("home page") << HomePage << HomePage;
-        const QString long999 = HomePage + QLatin1Char('/') + QString(999, QLatin1Char('a'));
+        const QString longAddress = HomePage + QLatin1Char('/') + QString(999, QLatin1Char('a'));
         QTest::newRow("cut to the 999 characters before the terminator")
-            << long999 << long999.left(999);
+            << longAddress << longAddress.left(999);
         const QString exact =
             HomePage + QLatin1Char('/') + QString(998 - HomePage.size(), QLatin1Char('b'));
         QTest::newRow("999 characters kept whole") << exact << exact;

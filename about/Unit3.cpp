@@ -1,27 +1,85 @@
 #include "about/Unit3.h"
 
+#include "about/U_Hyperlink.h"
 #include "app/Edition.h"
+#include "main/U_Dialogs.h"
+#include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 
-// Provisional: the texts and the link, without the final layout.
+namespace {
 
-TForm3::TForm3(const QString &homePage, QWidget *parent) : QDialog(parent), FHomePage(homePage)
+QFont PixelFont(const QString &family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+}  // namespace
+
+TForm3::TForm3(const QString &homePage, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      FHomePage(homePage)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QString::fromLatin1(AboutCaption));
+    setModal(true);
+    setSizeGripEnabled(false);
+    CreateControls();
+}
+
+void TForm3::CreateControls()
+{
     setFixedSize(440, 131);
-    Label8 = new QLabel(this);
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(AboutLogoPicture());
+    Image2->move(16, 24);
+    Image2->adjustSize();
+
+    // The design text is the German note; FormShow puts the edition's in.
+    Label8 = new QLabel(GermanEdition().AboutText, this);
+    Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setGeometry(72, 32, 337, 33);
+    Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label8->setWordWrap(true);
+
     url_harthorne = new QLabel(this);
+    url_harthorne->setObjectName(QStringLiteral("url_harthorne"));
     url_harthorne->setGeometry(249, 48, 158, 16);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    url_harthorne->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    url_harthorne->setTextFormat(Qt::PlainText);
+    url_harthorne->setCursor(Qt::PointingHandCursor);
+    QFont link = PixelFont(QStringLiteral("MS Sans Serif"), 13);
+    link.setUnderline(true);
+    url_harthorne->setFont(link);
+    QPalette blue = url_harthorne->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    url_harthorne->setPalette(blue);
+    url_harthorne->installEventFilter(this);
+
+    // The platform's OK button: its own word for OK and its check mark (Qt's
+    // OK picture is a return arrow; the apply picture is the check mark).
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton, nullptr, this),
+                              QCoreApplication::translate("QPlatformTheme", "OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(168, 95, 120, 25);
     BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { Guarded([this] { BitBtn1Click(BitBtn1); }); });
 }
 
 void TForm3::FormShow()
@@ -32,17 +90,45 @@ void TForm3::FormShow()
 
 void TForm3::url_programClick(QObject *sender)
 {
-    const auto *label = qobject_cast<QLabel *>(sender);
-    ShellOpen(label ? label->text() : FHomePage);
+    const auto *label = qobject_cast<const QLabel *>(sender);
+    // The result is not looked at: the program goes on whether a browser
+    // opened or not.
+    ShellOpen(HyperlinkAddress(label ? label->text() : FHomePage));
 }
 
 void TForm3::BitBtn1Click(QObject *)
 {
+    // Ends the modal loop and hides the window; it is kept for the next show.
     accept();
 }
 
 void TForm3::showEvent(QShowEvent *event)
 {
-    FormShow();
+    Guarded([this] { FormShow(); });
+    CentreOverOwner();
     QDialog::showEvent(event);
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click is a press and a release of the left button over the link.
+    if (watched == url_harthorne && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton
+            && url_harthorne->rect().contains(mouse->position().toPoint())) {
+            Guarded([this] { url_programClick(url_harthorne); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::CentreOverOwner()
+{
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    move(frame.topLeft());
 }

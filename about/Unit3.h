@@ -6,7 +6,8 @@ class QLabel;
 class QPushButton;
 
 // The about window: the maker's note and a link to its home page. Created
-// hidden at start-up and shown modally by the main window's about button.
+// hidden at start-up and shown modally by the main window's about button;
+// closing it only hides it, so that the next click shows it again.
 class TForm3 : public QDialog
 {
     Q_OBJECT
@@ -14,18 +15,26 @@ class TForm3 : public QDialog
 public:
     explicit TForm3(const QString &homePage, QWidget *parent = nullptr);
 
+    // The controls, by their design names.
     QLabel *Image2 = nullptr;
     QLabel *Label8 = nullptr;
     QLabel *url_harthorne = nullptr;
     QPushButton *BitBtn1 = nullptr;
 
+    // Event handlers, named after control and event.
     void FormShow();
     void url_programClick(QObject *sender);
     void BitBtn1Click(QObject *sender);
 
+    QString HomePage() const { return FHomePage; }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void CreateControls();
+    void CentreOverOwner();
+
     QString FHomePage;
 };

@@ -16,6 +16,7 @@ set(VALLUMO_CORE_SOURCES
     online/U_Refresh.cpp online/U_Refresh.h
     online/U_PngReader.cpp online/U_PngReader.h
     online/U_banner.cpp online/U_banner.h
+    about/U_Hyperlink.cpp about/U_Hyperlink.h
 )
 
 # The windows and controls, and the edge where errors become message boxes.

@@ -1,0 +1,206 @@
+#include "TestSupport.h"
+
+#include "about/Unit3.h"
+#include "app/Edition.h"
+#include "app/U_Application.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString HomePage = QStringLiteral("http://127.0.0.1:8080");
+
+}  // namespace
+
+// Stands in for the web browser: remembers every address the desktop was
+// asked to open.
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    TUrlRecorder()
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~TUrlRecorder() override
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl &url) { Opened.append(url); }
+};
+
+class TestAbout : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Runs the window modally, does `close` once it is up, and reports
+    // whether that ended the modal loop with the window hidden.
+    static bool ExecAndClose(TForm3 &form, const std::function<void()> &close)
+    {
+        QTimer::singleShot(0, &form, [&form, close] {
+            QVERIFY(form.isVisible());
+            close();
+        });
+        // A window that does not close would hang the test; give up instead.
+        bool gaveUp = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, &form, [&form, &gaveUp] {
+            gaveUp = true;
+            form.hide();
+        });
+        watchdog.start(5000);
+        form.exec();
+        return !gaveUp && !form.isVisible();
+    }
+
+private slots:
+    void initTestCase() { SetUpApplication(); }
+
+    void layout()
+    {
+        TForm3 form(HomePage);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Harthorne Media Freeware Collection"));
+        QCOMPARE(form.minimumSize(), QSize(440, 131));
+        QCOMPARE(form.maximumSize(), QSize(440, 131));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(form.Image2->geometry(), QRect(16, 24, 48, 48));
+        QCOMPARE(form.Image2->pixmap().size(), QSize(48, 48));
+        QVERIFY(form.BitBtn1->isDefault());
+        QVERIFY(!form.BitBtn1->icon().isNull());
+        QCOMPARE(form.BitBtn1->text(), QStringLiteral("OK"));
+    }
+
+    void textsSetOnEveryShow()
+    {
+        TForm3 form(HomePage);
+        for (int show = 1; show <= 2; ++show) {
+            form.show();
+            QCOMPARE(form.Label8->text(),
+                     QStringLiteral("This software has been developed by Harthorne Media GmbH."));
+            QCOMPARE(form.url_harthorne->text(), HomePage);
+            form.hide();
+            form.Label8->setText(QStringLiteral("changed"));
+            form.url_harthorne->setText(QStringLiteral("changed"));
+        }
+    }
+
+    void linkOpensTheAddressItShows_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("home page") << HomePage << HomePage;
+        const QString longAddress = HomePage + QLatin1Char('/') + QString(999, QLatin1Char('a'));
+        QTest::newRow("cut to the 999 characters before the terminator")
+            << longAddress << longAddress.left(999);
+        const QString exact =
+            HomePage + QLatin1Char('/') + QString(998 - HomePage.size(), QLatin1Char('b'));
+        QTest::newRow("999 characters kept whole") << exact << exact;
+    }
+    void linkOpensTheAddressItShows()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, opened);
+        TUrlRecorder browser;
+        TForm3 form(shown);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.url_harthorne, Qt::LeftButton, {}, QPoint(150, 8));
+
+        QCOMPARE(browser.Opened.size(), 1);
+        QCOMPARE(browser.Opened.front().toString(), opened);
+        // Nothing in the program changes.
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.url_harthorne->text(), shown);
+    }
+
+    void clickFromElsewhereOpensTheHomePage()
+    {
+        TUrlRecorder browser;
+        TForm3 form(HomePage);
+        form.url_programClick(form.BitBtn1);
+        QCOMPARE(browser.Opened, QList<QUrl>{QUrl(HomePage)});
+    }
+
+    void closingHidesAndKeepsTheWindow_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("OK button") << 0;
+        QTest::newRow("Enter") << 1;
+        QTest::newRow("Escape") << 2;
+        QTest::newRow("close button") << 3;
+    }
+    void closingHidesAndKeepsTheWindow()
+    {
+        QFETCH(int, how);
+        auto *form = new TForm3(HomePage);
+        QPointer<TForm3> alive(form);
+        const auto close = [form, how] {
+            switch (how) {
+            case 0: QTest::mouseClick(form->BitBtn1, Qt::LeftButton); break;
+            case 1: QTest::keyClick(form, Qt::Key_Return); break;
+            case 2: QTest::keyClick(form, Qt::Key_Escape); break;
+            default: form->close(); break;
+            }
+        };
+        QVERIFY(ExecAndClose(*form, close));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive);
+        // And it shows again, with its texts, on the next call.
+        form->Label8->clear();
+        QVERIFY(ExecAndClose(*form, [form] {
+            QCOMPARE(form->Label8->text(), Edition().AboutText);
+            form->BitBtn1->click();
+        }));
+        QVERIFY(alive);
+        delete form;
+    }
+
+    void aboutButtonShowsItCentredOverTheMainWindow()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=1.2345\n");
+        TDialogRecorder dialogs;
+        TForm2 form2(folder.Options());
+        TForm3 form3(HomePage, &form2);
+        form2.SetAboutWindow(&form3);
+        form2.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form2));
+
+        QPoint offset;
+        bool wasModal = false;
+        QTimer::singleShot(0, &form3, [&] {
+            wasModal = form3.isVisible() && QApplication::activeModalWidget() == &form3;
+            offset = form3.frameGeometry().center() - form2.frameGeometry().center();
+            form3.BitBtn1->click();
+        });
+        QTest::mouseClick(form2.SpeedButton1, Qt::LeftButton);
+        QVERIFY(wasModal);
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY(!form3.isVisible());
+        QVERIFY(form2.isVisible());
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "test_about.moc"

@@ -1,0 +1,211 @@
+// Built once per edition: the same cases, with the edition's expectations.
+
+#include "TestSupport.h"
+
+#include "about/Unit3.h"
+#include "app/Edition.h"
+#include "app/U_Application.h"
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
+#include "data/U_Data.h"
+#include "main/U_Errors.h"
+
+#include "TestConfig.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+#ifdef VALLUMO_EDITION_GERMAN
+constexpr bool German = true;
+#else
+constexpr bool German = false;
+#endif
+
+QString Pick(const char *english, const char *german)
+{
+    return QString::fromUtf8(German ? german : english);
+}
+
+}  // namespace
+
+class TestEditions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // A user whose regional settings write "1,5": the German edition is
+        // made for them, the English one cannot read its rates there.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        SetUpApplication();
+    }
+
+    void startUpUnderGermanSeparators()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=1.2345\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+
+        QCOMPARE(form.windowTitle(), Pick("Orvel Currency Converter", "Orvel Währungsrechner"));
+        QCOMPARE(form.cur2->EntryText(1), Pick("USD United States Dollar", "USD US-Dollar"));
+        if (German) {
+            QCOMPARE(form.RateList(), QStringList({"EUR=1,00", "USD=1,2345"}));
+            QCOMPARE(form.GetRate(QStringLiteral("USD")), 1.2345);
+            QCOMPARE(form.ConvertAmount(QStringLiteral("EUR"), QStringLiteral("USD"), 10), 12.345);
+            QVERIFY(form.lab_update->text().startsWith(QStringLiteral("Letztes Kurs-Update: ")));
+            QCOMPARE(dialogs.Shown.size(), 0);
+        } else {
+            // Even the euro line is no number here; start-up ends at the
+            // first conversion and the update label keeps its design text.
+            QCOMPARE(form.RateList(), QStringList({"EUR=1.00", "USD=1.2345"}));
+            QCOMPARE(dialogs.Shown.size(), 1);
+            QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Error);
+            QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));
+            QCOMPARE(dialogs.Shown[0].Text,
+                     QStringLiteral("'1.00' is not a valid floating point value."));
+            QCOMPARE(form.lab_update->text(), QStringLiteral("Last update: "));
+            QVERIFY_THROWS_EXCEPTION(TError, form.GetRate(QStringLiteral("USD")));
+        }
+    }
+
+    void noRateFile()
+    {
+        TProgramFolder folder;
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Information);
+        QCOMPARE(dialogs.Shown[0].Caption,
+                 Pick("Orvel Currency Calculator", "Orvel Währungsrechner"));
+        QCOMPARE(dialogs.Shown[0].Text, Pick("No currency conversion rates have been found!",
+                                             "Es wurden keine Umrechnungskurse gefunden!"));
+        // No file: the date 0, 30 December 1899, in the short date format.
+        QCOMPARE(form.lab_update->text(),
+                 Pick("Last conversion rate update: ", "Letztes Kurs-Update: ")
+                     + QLocale().toString(QDate(1899, 12, 30), QLocale::ShortFormat));
+    }
+
+    void badRateInTheErrorBox()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=abc\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+
+        QCOMPARE(dialogs.Count(TDialogKind::Error), 1);
+        if (German)
+            QCOMPARE(dialogs.LastText(),
+                     QString::fromUtf8("'abc' ist kein gültiger Gleitkommawert."));
+    }
+
+    void errorMessages_data()
+    {
+        QTest::addColumn<std::function<void()>>("raise");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("not a floating point value")
+            << std::function<void()>([] { RaiseInvalidFloat(u"1.5x"); })
+            << "'1.5x' is not a valid floating point value"
+            << QString::fromUtf8("'1.5x' ist kein gültiger Gleitkommawert");
+        QTest::newRow("not an integer") << std::function<void()>([] { RaiseInvalidInteger(u"x"); })
+                                        << "'x' is not a valid integer value"
+                                        << QString::fromUtf8("'x' ist kein gültiger Integerwert");
+        QTest::newRow("division by zero") << std::function<void()>([] { RaiseDivisionByZero(); })
+                                          << "Floating point division by zero"
+                                          << "Gleitkommadivision durch Null";
+        QTest::newRow("invalid operation") << std::function<void()>([] { RaiseInvalidOperation(); })
+                                           << "Invalid floating point operation"
+                                           << QString::fromUtf8("Ungültige Gleitkommaoperation");
+    }
+    void errorMessages()
+    {
+        QFETCH(std::function<void()>, raise);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        try {
+            raise();
+            QFAIL("no error raised");
+        } catch (const TError &error) {
+            QCOMPARE(error.Message(), German ? german : english);
+        }
+    }
+
+    void catalogueDescriptions_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        const auto row = [](const char *code, const char *english, const char *german) {
+            QTest::newRow(code) << QString::fromLatin1(code) << QString::fromUtf8(english)
+                                << QString::fromUtf8(german);
+        };
+        row("EUR", "Euro", "Euro");
+        row("USD", "United States Dollar", "US-Dollar");
+        row("DKK", "Danish Krone", "Dänische Kronen");
+        row("GBP", "Pound Sterling", "Britische Pfund");
+        row("SKK", "Slovak Koruna", "Slovakische Kronen");
+        row("ISK", "Iceland Krona", "Isländische Kronen");
+        row("TRY", "Turkish new Lira", "Türkische neue Lire");
+        row("HKD", "Hong Kong Dollar", "Hongkong-Dollar");
+        row("KRW", "South Korean Won", "Südkoreanische Won");
+        row("PHP", "Philippine peso", "Philippinische Pesos");
+        row("ZAR", "South African Rand", "Südafrikanische Rand");
+    }
+    void catalogueDescriptions()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        QCOMPARE(GetCurrencyDescription(GetCurrencyIndex(code)), German ? german : english);
+    }
+
+    void platformWords()
+    {
+        // Qt's own dialog buttons speak the edition's language.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("caption"), QStringLiteral("text"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), Pick("Cancel", "Abbrechen"));
+        QCOMPARE(box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("OK"));
+    }
+
+    void aboutWindow()
+    {
+        TForm3 form(QStringLiteral("http://127.0.0.1:8080"));
+        // The design text is the German note, whatever the edition.
+        QCOMPARE(
+            form.Label8->text(),
+            QString::fromUtf8("Diese Software wurde von der Harthorne Media GmbH entwickelt."));
+        form.show();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Harthorne Media Freeware Collection"));
+        QCOMPARE(form.Label8->text(),
+                 Pick("This software has been developed by Harthorne Media GmbH.",
+                      "Diese Software wurde von der Harthorne Media GmbH entwickelt."));
+        QCOMPARE(form.BitBtn1->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
+    }
+
+#ifdef VALLUMO_EDITION_GERMAN
+    void bothEditionsBuilt()
+    {
+        for (const char *path : {VALLUMO_ENGLISH_EXE, VALLUMO_GERMAN_EXE}) {
+            const QFileInfo exe(QString::fromUtf8(path));
+            QVERIFY2(exe.isFile() && exe.isExecutable(), path);
+        }
+        QVERIFY(QFileInfo(QStringLiteral(VALLUMO_ENGLISH_EXE)).absolutePath()
+                != QFileInfo(QStringLiteral(VALLUMO_GERMAN_EXE)).absolutePath());
+    }
+#endif
+};
+
+QTEST_MAIN(TestEditions)
+#include "test_editions.moc"

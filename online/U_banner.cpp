@@ -38,7 +38,7 @@ void DrawStretched(QImage &canvas, const TPngPicture &picture)
         const uchar *row = source.constScanLine(sy);
         auto *out = reinterpret_cast<QRgb *>(canvas.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const uchar *p = row + 4 * qint64(x) * source.width() / BannerWidth;
+            const uchar *p = row + 4 * (qint64(x) * source.width() / BannerWidth);
             if (p[3] != 0)
                 out[x] = qRgb(p[0], p[1], p[2]);
         }

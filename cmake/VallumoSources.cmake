@@ -12,6 +12,7 @@ set(VALLUMO_CORE_SOURCES
     main/U_Rates.cpp main/U_Rates.h
     controls/U_AmountText.cpp controls/U_AmountText.h
     online/CMSysUtils.cpp online/CMSysUtils.h
+    online/U_HttpFetch.cpp online/U_HttpFetch.h
     online/U_Refresh.cpp online/U_Refresh.h
     online/U_PngReader.cpp online/U_PngReader.h
     online/U_banner.cpp online/U_banner.h

@@ -1,14 +1,34 @@
 #include "online/CMSysUtils.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-// Provisional: no network yet; every download fails at once.
-TDownload::TDownload(const QString &url, const QString &fileName)
-    : FUrl(url), FFileName(fileName)
+namespace {
+
+// How long one round of the wait may sleep before the window's events are
+// handled again.
+constexpr std::chrono::milliseconds WaitRound{100};
+
+std::mutex DefaultOptionsMutex;
+TDownloadOptions DefaultOptions;
+
+QString AsciiLower(QString text)
 {
+    for (QChar &c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
+} // namespace
+
+TDownload::TDownload(const QString &url, const QString &fileName, const TDownloadOptions &options)
+    : FUrl(url), FFileName(fileName), FOptions(options)
+{
+    InitialiseHttp();
     FThread = std::thread([this] { Execute(); });
 }
 
@@ -20,26 +40,70 @@ TDownload::~TDownload()
 
 void TDownload::Execute()
 {
-    FReturnValue = -1;
+    int result = -1;
+    try {
+        result = FetchToFile(FUrl, FFileName, FOptions);
+    } catch (...) {
+        result = -1;
+    }
+    FReturnValue = result;
     Terminate();
+}
+
+void TDownload::Terminate()
+{
+    {
+        const std::lock_guard lock(FMutex);
+        FTerminated.store(true, std::memory_order_release);
+    }
+    FFinished.notify_all();
+}
+
+bool TDownload::WaitFor(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(FMutex);
+    return FFinished.wait_for(lock, duration, [this] { return Terminated(); });
 }
 
 bool DownloadFile(const QString &url, const QString &fileName)
 {
-    TDownload download(url, fileName);
-    while (!download.Terminated())
-        std::this_thread::yield();
+    return DownloadFile(url, fileName, DefaultDownloadOptions());
+}
+
+bool DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
+{
+    TDownload download(url, fileName, options);
+    do
+        QCoreApplication::processEvents();
+    while (!download.WaitFor(WaitRound));
     return download.ReturnValue() == 0;
+}
+
+TDownloadOptions DefaultDownloadOptions()
+{
+    const std::lock_guard lock(DefaultOptionsMutex);
+    return DefaultOptions;
+}
+
+void SetDefaultDownloadOptions(const TDownloadOptions &options)
+{
+    const std::lock_guard lock(DefaultOptionsMutex);
+    DefaultOptions = options;
 }
 
 bool ShellOpen(const QString &document, const QString &, int)
 {
-    return QDesktopServices::openUrl(QUrl::fromUserInput(document));
+    if (document.isEmpty())
+        return false;
+    const QUrl url = QUrl::fromUserInput(document, QDir::currentPath(), QUrl::AssumeLocalFile);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 QString GetFullPath(const QString &name)
 {
-    return QFileInfo(name).absoluteFilePath();
+    if (name.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir::current().absoluteFilePath(name));
 }
 
 QString CopyCount(const QString &text, int start, int count)
@@ -58,9 +122,12 @@ QString CopyFrom(const QString &text, int start)
 
 int PosFrom(const QString &needle, const QString &text, int start, bool caseSensitive)
 {
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (needle.isEmpty())
+        return 0;
+    const QString what = caseSensitive ? needle : AsciiLower(needle);
+    const QString where = caseSensitive ? text : AsciiLower(text);
     if (start <= 1)
-        return int(text.indexOf(needle, 0, cs)) + 1;
-    const qsizetype at = CopyFrom(text, start).indexOf(needle, 0, cs);
+        return int(where.indexOf(what)) + 1;
+    const qsizetype at = CopyFrom(where, start).indexOf(what);
     return at < 0 ? 0 : int(at) + start;
 }

@@ -13,5 +13,9 @@ bool RefreshRates(const TOnlineConfig &config, TDateTime now)
     const QString path = RateFilePath(config.ProgramFolder);
     if (!IsOlderThanEightHours(GetFileDate(path), now))
         return false;
-    return DownloadFile(RateUrl(config.ServerUrl), path);
+    // A captive network answers with its own page and status 200: such a
+    // body must not replace good rates.
+    TDownloadOptions options = DefaultDownloadOptions();
+    options.Accept = &LooksLikeRateFile;
+    return DownloadFile(RateUrl(config.ServerUrl), path, options);
 }

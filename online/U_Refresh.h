@@ -15,6 +15,7 @@ struct TOnlineConfig
 // The rate address: the server followed by "/ezb/c_rates.php".
 QString RateUrl(const QString &serverUrl);
 
-// Fetches the rate file when it is missing or older than eight hours at now.
-// True only when a fetch was made and succeeded.
+// Fetches the rate file beside the executable when it is missing or older
+// than eight hours at now. A body that does not read as a rate file leaves
+// the old file. True only when a fetch was made and succeeded.
 bool RefreshRates(const TOnlineConfig &config, TDateTime now);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// How a download fetches. The defaults suit the program; tests shorten the
+// time-outs so that a dead server costs them a second, not a quarter minute.
+struct TDownloadOptions
+{
+    // Giving up when no connection is made within this time.
+    std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(10)};
+    // Giving up when no data has arrived for this long, once connected.
+    std::chrono::milliseconds StallTimeout{std::chrono::seconds(15)};
+    // Redirects followed before giving up.
+    int MaxRedirects = 5;
+    // Checks the complete body before it may replace the target; empty
+    // accepts any body.
+    std::function<bool(const QByteArray &body)> Accept;
+};
+
+// Fetches the address with an HTTP(S) GET into the file. The body goes to a
+// new temporary file beside the target, which replaces the target only when
+// the transfer completed with a 2xx status, delivered the whole announced
+// length and passed Accept; otherwise the target is left as it was and the
+// temporary file is removed. Returns 0 on success, a libcurl error code or -1
+// otherwise. Blocks; runs on the download worker thread.
+int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options);
+
+// Initialises libcurl once per process; safe to call from any thread, and
+// called before a worker thread starts using it.
+void InitialiseHttp();

@@ -1,0 +1,88 @@
+#include "TestRoutes.h"
+
+#include <chrono>
+#include <string>
+
+namespace TestRoutes {
+
+namespace {
+
+const char *const Names[] = {"/rates",  "/redirect",  "/redirect-loop", "/missing",
+                             "/error",  "/portal",    "/truncated",     "/stall",
+                             "/stall-midway", "/slow"};
+
+} // namespace
+
+httplib::Server::Handler Route(TTestHttpServer &server, const QString &name)
+{
+    using httplib::Request;
+    using httplib::Response;
+    using namespace std::chrono_literals;
+    const std::string rates = RatesBody.toStdString();
+    const std::string page = HtmlPage.toStdString();
+
+    if (name == QLatin1String("/rates"))
+        return [rates](const Request &, Response &response) {
+            response.set_content(rates, "text/plain");
+        };
+    if (name == QLatin1String("/redirect"))
+        return [](const Request &, Response &response) { response.set_redirect("/rates"); };
+    if (name == QLatin1String("/redirect-loop"))
+        return [](const Request &, Response &response) {
+            response.set_redirect("/redirect-loop");
+        };
+    if (name == QLatin1String("/missing"))
+        return [](const Request &, Response &response) {
+            response.status = 404;
+            response.set_content("not here", "text/plain");
+        };
+    if (name == QLatin1String("/error"))
+        return [page](const Request &, Response &response) {
+            response.status = 500;
+            response.set_content(page, "text/html");
+        };
+    if (name == QLatin1String("/portal"))
+        return [page](const Request &, Response &response) {
+            response.set_content(page, "text/html");
+        };
+    if (name == QLatin1String("/truncated"))
+        return [](const Request &, Response &response) {
+            response.set_content_provider(1000, "text/plain",
+                                          [](size_t, size_t, httplib::DataSink &sink) {
+                                              sink.write("USD=1.0841", 10);
+                                              return false;
+                                          });
+        };
+    if (name == QLatin1String("/stall"))
+        return [&server](const Request &, Response &response) {
+            server.WaitUntilStopping(30s);
+            response.set_content("late", "text/plain");
+        };
+    if (name == QLatin1String("/stall-midway"))
+        return [&server](const Request &, Response &response) {
+            response.set_content_provider(
+                1000, "text/plain",
+                [&server](size_t offset, size_t, httplib::DataSink &sink) {
+                    if (offset == 0) {
+                        sink.write("USD=1.0841", 10);
+                        return true;
+                    }
+                    server.WaitUntilStopping(30s);
+                    return false;
+                });
+        };
+    if (name == QLatin1String("/slow"))
+        return [&server, rates](const Request &, Response &response) {
+            server.WaitUntilStopping(500ms);
+            response.set_content(rates, "text/plain");
+        };
+    qFatal("no test route %s", qPrintable(name));
+}
+
+void Register(TTestHttpServer &server)
+{
+    for (const char *name : Names)
+        server.Server().Get(name, Route(server, QLatin1String(name)));
+}
+
+} // namespace TestRoutes

@@ -1,0 +1,61 @@
+// A test build of the program: the same start-up, fetching from the server
+// named in VALLUMO_TEST_SERVER_URL, and reporting on standard output what the
+// main window shows at the moment it first appears.
+
+#include "app/U_Application.h"
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
+#include "main/F_Main.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+
+#include <cstdio>
+
+namespace {
+
+class TShowReporter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *form = event->type() == QEvent::Show ? qobject_cast<TForm2 *>(watched) : nullptr;
+        if (form && !FReported) {
+            FReported = true;
+            const QString line = QStringLiteral("shown|%1|%2|%3\n")
+                                     .arg(form->cur2->EntryText(form->cur2->Selection()),
+                                          form->ed2->text(), form->lab_update->text());
+            std::fputs(line.toUtf8().constData(), stdout);
+            std::fflush(stdout);
+        }
+        return false;
+    }
+
+private:
+    bool FReported = false;
+};
+
+void InstallShowReporter()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    application->installEventFilter(new TShowReporter(application));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallShowReporter)
+
+int main(int argc, char **argv)
+{
+    TAppConfig config;
+    config.ServerUrl = qEnvironmentVariable("VALLUMO_TEST_SERVER_URL");
+    if (config.ServerUrl.isEmpty()) {
+        std::fputs("VALLUMO_TEST_SERVER_URL is not set\n", stderr);
+        return 2;
+    }
+    return RunVallumo(argc, argv, config);
+}

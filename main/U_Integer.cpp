@@ -17,7 +17,7 @@ int DigitValue(QChar c, int base)
     return digit < base ? digit : -1;
 }
 
-}  // namespace
+} // namespace
 
 bool TryStrToInt(QStringView text, std::int32_t &value)
 {
@@ -31,8 +31,9 @@ bool TryStrToInt(QStringView text, std::int32_t &value)
         ++i;
     }
     int base = 10;
-    if (i < n && (text[i] == QLatin1Char('$') || text[i] == QLatin1Char('x')
-                  || text[i] == QLatin1Char('X'))) {
+    if (i < n
+        && (text[i] == QLatin1Char('$') || text[i] == QLatin1Char('x')
+            || text[i] == QLatin1Char('X'))) {
         base = 16;
         ++i;
     } else if (i + 1 < n && text[i] == QLatin1Char('0')
@@ -45,7 +46,8 @@ bool TryStrToInt(QStringView text, std::int32_t &value)
 
     // Decimal: the magnitude may reach 2^31 for a negative number only.
     // Hexadecimal: any 32-bit pattern.
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    const std::uint64_t limit =
+        base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     std::uint64_t magnitude = 0;
     for (; i < n; ++i) {
         const int digit = DigitValue(text[i], base);

@@ -20,9 +20,9 @@ namespace {
 // Compressed ancillary chunks are never inflated: the banner has no use for
 // their contents, and skipping them keeps a small file from expanding into
 // a large allocation. Their checksums are still verified.
-constexpr png_byte SkippedChunks[] = {'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 't', '\0',
-                                      't', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0',
-                                      's', 'P', 'L', 'T', '\0'};
+constexpr png_byte SkippedChunks[] = {'i',  'C',  'C', 'P', '\0', 'i',  'T', 'X', 't',
+                                      '\0', 't',  'E', 'X', 't',  '\0', 'z', 'T', 'X',
+                                      't',  '\0', 's', 'P', 'L',  'T',  '\0'};
 constexpr png_alloc_size_t ChunkMemoryLimit = 1 << 20;
 
 struct TReadState
@@ -42,14 +42,13 @@ struct THeader
     bool HasTransparency = false;
     int TransparencyCount = 0;
     png_byte PaletteAlpha[256] = {};
-    png_fixed_point Gamma = 0;  // 0: no gamma chunk
+    png_fixed_point Gamma = 0; // 0: no gamma chunk
 };
 
 void OnError(png_structp png, png_const_charp message)
 {
     auto *state = static_cast<TReadState *>(png_get_error_ptr(png));
-    std::snprintf(state->Message, sizeof state->Message, "%s",
-                  message ? message : "unknown error");
+    std::snprintf(state->Message, sizeof state->Message, "%s", message ? message : "unknown error");
     png_longjmp(png, 1);
 }
 
@@ -80,8 +79,8 @@ bool ReadHeader(png_structp png, png_infop info, TReadState *state, THeader *hea
     png_read_info(png, info);
 
     int interlace = 0;
-    png_get_IHDR(png, info, &header->Width, &header->Height, &header->BitDepth,
-                 &header->ColourType, &interlace, nullptr, nullptr);
+    png_get_IHDR(png, info, &header->Width, &header->Height, &header->BitDepth, &header->ColourType,
+                 &interlace, nullptr, nullptr);
     png_bytep alpha = nullptr;
     int count = 0;
     png_color_16p colour = nullptr;
@@ -103,7 +102,7 @@ bool ReadPixels(png_structp png, png_infop info, png_bytepp rows, png_uint_32 wi
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_expand(png);  // palette to RGB, low bit depths to 8, tRNS to alpha
+    png_set_expand(png); // palette to RGB, low bit depths to 8, tRNS to alpha
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);
@@ -169,8 +168,7 @@ TPngTransparency KindOf(const THeader &header)
             else if (header.PaletteAlpha[i] != 255)
                 return TPngTransparency::Partial;
         }
-        return transparent == 1 ? TPngTransparency::TransparentColour
-                                : TPngTransparency::Partial;
+        return transparent == 1 ? TPngTransparency::TransparentColour : TPngTransparency::Partial;
     }
     default:
         return header.HasTransparency ? TPngTransparency::TransparentColour
@@ -196,7 +194,7 @@ void ApplyGamma(QImage &pixels, png_fixed_point chunkValue)
     }
 }
 
-}  // namespace
+} // namespace
 
 TPngPicture ReadPng(const QByteArray &bytes)
 {

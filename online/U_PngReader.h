@@ -13,7 +13,7 @@ enum class TPngTransparency { Opaque, TransparentColour, Partial };
 // 255 throughout.
 struct TPngPicture
 {
-    QImage Pixels;  // Format_RGBA8888
+    QImage Pixels; // Format_RGBA8888
     TPngTransparency Kind = TPngTransparency::Opaque;
 };
 

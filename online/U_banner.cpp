@@ -67,7 +67,7 @@ void DrawBlended(QImage &canvas, const TPngPicture &picture)
     }
 }
 
-}  // namespace
+} // namespace
 
 QString BannerBaseUrl(const QString &serverUrl)
 {
@@ -112,7 +112,8 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, const TBanner
     {
         // A name of its own in the temporary folder, removed when this block
         // ends, however it ends.
-        QTemporaryFile scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("vallumo-count-XXXXXX.txt")));
+        QTemporaryFile scratch(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("vallumo-count-XXXXXX.txt")));
         if (!scratch.open())
             return false;
         const QString scratchName = scratch.fileName();

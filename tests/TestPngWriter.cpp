@@ -15,8 +15,8 @@ void OnWriteError(png_structp, png_const_charp message)
 
 void OnWrite(png_structp png, png_bytep data, size_t length)
 {
-    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data),
-                                                          qsizetype(length));
+    static_cast<QByteArray *>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
 void OnFlush(png_structp)
@@ -44,7 +44,7 @@ std::vector<png_byte> PackRow(const TPngFixture &f, int y)
     return row;
 }
 
-}  // namespace
+} // namespace
 
 int TPngFixture::Channels(int colourType)
 {
@@ -59,7 +59,8 @@ int TPngFixture::Channels(int colourType)
 QByteArray WritePng(const TPngFixture &f)
 {
     QByteArray out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnWriteError, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnWriteError, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, OnWrite, OnFlush);
     png_set_IHDR(png, info, png_uint_32(f.Width), png_uint_32(f.Height), f.BitDepth, f.ColourType,

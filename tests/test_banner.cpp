@@ -43,7 +43,8 @@ void ServeBanners(TTestHttpServer &server, const QByteArray &counter, const QLis
     for (int number : pictures)
         server.Server().Get("/banner/banners/" + std::to_string(number) + ".png",
                             [number](const httplib::Request &, httplib::Response &response) {
-                                response.set_content(PictureBody(number).toStdString(), "image/png");
+                                response.set_content(PictureBody(number).toStdString(),
+                                                     "image/png");
                             });
     server.Start();
 }
@@ -94,12 +95,16 @@ private slots:
     {
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("banner");
-        QTest::newRow("extension replaced") << "/opt/calc/Vallumo.exe" << "/opt/calc/Vallumo.dat";
-        QTest::newRow("no extension") << "/opt/calc/Vallumo" << "/opt/calc/Vallumo.dat";
-        QTest::newRow("dot in the folder only") << "/opt/calc.1/Vallumo" << "/opt/calc.1/Vallumo.dat";
-        QTest::newRow("last extension only") << "/opt/Vallumo.old.exe" << "/opt/Vallumo.old.dat";
-        QTest::newRow("relative name") << "Vallumo"
-                                       << QDir::current().absoluteFilePath(QStringLiteral("Vallumo.dat"));
+        QTest::newRow("extension replaced") << "/opt/calc/Vallumo.exe"
+                                            << "/opt/calc/Vallumo.dat";
+        QTest::newRow("no extension") << "/opt/calc/Vallumo"
+                                      << "/opt/calc/Vallumo.dat";
+        QTest::newRow("dot in the folder only") << "/opt/calc.1/Vallumo"
+                                                << "/opt/calc.1/Vallumo.dat";
+        QTest::newRow("last extension only") << "/opt/Vallumo.old.exe"
+                                             << "/opt/Vallumo.old.dat";
+        QTest::newRow("relative name")
+            << "Vallumo" << QDir::current().absoluteFilePath(QStringLiteral("Vallumo.dat"));
     }
 
     void bannerFileName()
@@ -112,7 +117,7 @@ private slots:
     void needsUpdate_data()
     {
         QTest::addColumn<bool>("exists");
-        QTest::addColumn<double>("age");  // now minus the file's date, in days
+        QTest::addColumn<double>("age"); // now minus the file's date, in days
         QTest::addColumn<bool>("needed");
         QTest::newRow("missing") << false << 0.0 << true;
         QTest::newRow("fresh") << true << EightHours - OneMinute << false;
@@ -213,27 +218,27 @@ private slots:
         QTest::addColumn<QList<int>>("pictures"); // the pictures on the server
         QTest::addColumn<int>("chosen");          // 0: the random pick
         QTest::addColumn<bool>("oldBanner");
-        QTest::addColumn<int>("seenCount");       // the count the pick is given; 0: none
+        QTest::addColumn<int>("seenCount"); // the count the pick is given; 0: none
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<bool>("result");
-        QTest::addColumn<QByteArray>("banner");   // the target's contents afterwards
+        QTest::addColumn<QByteArray>("banner"); // the target's contents afterwards
 
         const QList<int> all{1, 2, 3, 31};
         QTest::newRow("count 1 fetches 1.png")
-            << QByteArray("1\r\n") << all << 0 << true << 1
-            << Paths({"count.txt", "1.png"}) << true << PictureBody(1);
+            << QByteArray("1\r\n") << all << 0 << true << 1 << Paths({"count.txt", "1.png"}) << true
+            << PictureBody(1);
         QTest::newRow("count 0 fetches 1.png")
-            << QByteArray("0") << all << 0 << false << 1
-            << Paths({"count.txt", "1.png"}) << true << PictureBody(1);
+            << QByteArray("0") << all << 0 << false << 1 << Paths({"count.txt", "1.png"}) << true
+            << PictureBody(1);
         QTest::newRow("empty counter fetches 1.png")
-            << QByteArray("") << all << 0 << false << 1
-            << Paths({"count.txt", "1.png"}) << true << PictureBody(1);
+            << QByteArray("") << all << 0 << false << 1 << Paths({"count.txt", "1.png"}) << true
+            << PictureBody(1);
         QTest::newRow("negative count fetches 1.png")
-            << QByteArray("-3") << all << 0 << false << 1
-            << Paths({"count.txt", "1.png"}) << true << PictureBody(1);
+            << QByteArray("-3") << all << 0 << false << 1 << Paths({"count.txt", "1.png"}) << true
+            << PictureBody(1);
         QTest::newRow("counter $1F offers 31 pictures")
-            << QByteArray("$1F") << all << 31 << false << 31
-            << Paths({"count.txt", "31.png"}) << true << PictureBody(31);
+            << QByteArray("$1F") << all << 31 << false << 31 << Paths({"count.txt", "31.png"})
+            << true << PictureBody(31);
         QTest::newRow("missing 3.png leaves the old banner")
             << QByteArray("5") << QList<int>{1, 2} << 3 << true << 5
             << Paths({"count.txt", "3.png"}) << true << OldBanner;
@@ -241,8 +246,7 @@ private slots:
             << QByteArray("5") << QList<int>{1, 2} << 3 << false << 5
             << Paths({"count.txt", "3.png"}) << false << QByteArray();
         QTest::newRow("missing counter fetches no picture")
-            << QByteArray() << all << 0 << true << 0
-            << Paths({"count.txt"}) << false << OldBanner;
+            << QByteArray() << all << 0 << true << 0 << Paths({"count.txt"}) << false << OldBanner;
     }
 
     void rotation()
@@ -319,14 +323,14 @@ private slots:
 
     void refresh_data()
     {
-        QTest::addColumn<QString>("executable");  // name in the program folder
-        QTest::addColumn<double>("age");          // of Vallumo.dat; < 0: none
-        QTest::addColumn<QString>("bannerName");  // where the banner should be
+        QTest::addColumn<QString>("executable"); // name in the program folder
+        QTest::addColumn<double>("age");         // of Vallumo.dat; < 0: none
+        QTest::addColumn<QString>("bannerName"); // where the banner should be
         QTest::addColumn<int>("requestCount");
-        QTest::newRow("fresh banner, no request") << "Vallumo" << EightHours - OneMinute
-                                                  << "Vallumo.dat" << 0;
-        QTest::newRow("stale banner is fetched") << "Vallumo" << EightHours + OneMinute
-                                                 << "Vallumo.dat" << 2;
+        QTest::newRow("fresh banner, no request")
+            << "Vallumo" << EightHours - OneMinute << "Vallumo.dat" << 0;
+        QTest::newRow("stale banner is fetched")
+            << "Vallumo" << EightHours + OneMinute << "Vallumo.dat" << 2;
         QTest::newRow("missing banner is fetched") << "Vallumo" << -1.0 << "Vallumo.dat" << 2;
         // Vallumo.dat belongs to the old name: the renamed program fetches
         // its own banner, however fresh the old one is.
@@ -366,7 +370,7 @@ private slots:
         folder.WriteRates(Rates);
         TDialogRecorder dialogs;
         TMainOptions options = folder.Options(server.Url());
-        const TDateTime now = GetFileDate(folder.RateFile()) + OneMinute;  // rates fresh
+        const TDateTime now = GetFileDate(folder.RateFile()) + OneMinute; // rates fresh
         options.Clock = [now] { return now; };
         TForm2 form(options);
         QCOMPARE(dialogs.Count(TDialogKind::Error), 1);

@@ -110,7 +110,7 @@ TPngFixture Palette8(std::vector<std::uint8_t> alpha, std::vector<std::uint16_t>
     return f;
 }
 
-}  // namespace
+} // namespace
 
 class TestPng : public QObject
 {
@@ -187,7 +187,7 @@ private slots:
         QFETCH(int, bitDepth);
         QFETCH(bool, interlaced);
         TPngFixture f;
-        f.Width = 11;  // odd sizes leave Adam7 passes partly empty
+        f.Width = 11; // odd sizes leave Adam7 passes partly empty
         f.Height = 7;
         f.ColourType = colourType;
         f.BitDepth = bitDepth;
@@ -195,7 +195,8 @@ private slots:
         const int range = 1 << bitDepth;
         if (colourType == 3) {
             for (int i = 0; i < range; ++i)
-                f.Palette.push_back({std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+                f.Palette.push_back(
+                    {std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 7)});
         }
         f.Fill([&](int x, int y, int c) {
             const int spread = (x * 37 + y * 91 + c * 53 + 7) * (bitDepth == 16 ? 1031 : 1);
@@ -204,12 +205,14 @@ private slots:
 
         const TPngPicture picture = ReadPng(WritePng(f));
         QCOMPARE(picture.Pixels.size(), QSize(11, 7));
-        QCOMPARE(picture.Kind, colourType >= 4 ? TPngTransparency::Partial : TPngTransparency::Opaque);
+        QCOMPARE(picture.Kind,
+                 colourType >= 4 ? TPngTransparency::Partial : TPngTransparency::Opaque);
         for (int y = 0; y < f.Height; ++y)
             for (int x = 0; x < f.Width; ++x) {
                 const TRgba want = Expected(f, x, y);
                 const uchar *got = picture.Pixels.constScanLine(y) + 4 * x;
-                QVERIFY2(got[0] == want.R && got[1] == want.G && got[2] == want.B && got[3] == want.A,
+                QVERIFY2(got[0] == want.R && got[1] == want.G && got[2] == want.B
+                             && got[3] == want.A,
                          qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
 
@@ -226,8 +229,8 @@ private slots:
     {
         QTest::addColumn<int>("colourType");
         QTest::addColumn<int>("bitDepth");
-        QTest::addColumn<int>("hidden");   // the transparency chunk's sample
-        QTest::addColumn<int>("visible");  // a sample next to it
+        QTest::addColumn<int>("hidden");  // the transparency chunk's sample
+        QTest::addColumn<int>("visible"); // a sample next to it
         QTest::newRow("grey 8") << 0 << 8 << 77 << 78;
         QTest::newRow("grey 2") << 0 << 2 << 1 << 2;
         // Same high byte: only the full 16-bit value is the transparent one.
@@ -248,9 +251,8 @@ private slots:
         f.Width = 2;
         f.ColourType = colourType;
         f.BitDepth = bitDepth;
-        f.TransparentColour = std::array<std::uint16_t, 3>{std::uint16_t(hidden),
-                                                           std::uint16_t(hidden),
-                                                           std::uint16_t(hidden)};
+        f.TransparentColour = std::array<std::uint16_t, 3>{
+            std::uint16_t(hidden), std::uint16_t(hidden), std::uint16_t(hidden)};
         f.Fill([&](int x, int, int) { return x == 0 ? hidden : visible; });
         QCOMPARE(ReadPng(WritePng(f)).Kind, TPngTransparency::TransparentColour);
 
@@ -335,7 +337,7 @@ private slots:
         QTest::addColumn<int>("bitDepth");
         QTest::addColumn<int>("sample");
         QTest::addColumn<int>("gammaChunk");
-        QTest::addColumn<int>("colour");  // the corrected 8-bit colour
+        QTest::addColumn<int>("colour"); // the corrected 8-bit colour
         // 255 x (64 / 255) ^ (1 / 2.2) = 136.04
         QTest::newRow("grey 8, gamma 1") << 0 << 8 << 64 << 100000 << 136;
         // Reduced to the high byte 64 first, then corrected: 136 (correcting
@@ -375,9 +377,9 @@ private slots:
         QImage canvas(468, 60, QImage::Format_RGB32);
         canvas.fill(qRgb(9, 63, 185));
         QVERIFY(Draw(WritePng(f), canvas));
-        const QRgb want = hasAlpha ? qRgb(Blend(64, colour, 9), Blend(64, colour, 63),
-                                          Blend(64, colour, 185))
-                                   : qRgb(colour, colour, colour);
+        const QRgb want =
+            hasAlpha ? qRgb(Blend(64, colour, 9), Blend(64, colour, 63), Blend(64, colour, 185))
+                     : qRgb(colour, colour, colour);
         QCOMPARE(canvas.pixel(0, 0), want);
     }
 
@@ -389,7 +391,9 @@ private slots:
         f.ColourType = 6;
         f.Width = 500;
         f.Height = 70;
-        f.Fill([](int x, int y, int c) { return c == 3 ? 255 : c == 0 ? x % 256 : c == 1 ? y : 77; });
+        f.Fill([](int x, int y, int c) {
+            return c == 3 ? 255 : c == 0 ? x % 256 : c == 1 ? y : 77;
+        });
         QImage canvas = Placeholder();
         QVERIFY(Draw(WritePng(f), canvas));
         QCOMPARE(canvas.size(), QSize(468, 60));
@@ -409,9 +413,9 @@ private slots:
         f.Fill([](int x, int y, int c) { return c == 0 ? x * 30 : c == 1 ? y * 100 : 5; });
         QImage canvas = Placeholder();
         QVERIFY(Draw(WritePng(f), canvas));
-        QCOMPARE(canvas.pixel(66, 0), qRgb(0, 0, 5));     // 66 x 7 / 468 = 0.99
-        QCOMPARE(canvas.pixel(67, 0), qRgb(30, 0, 5));    // 67 x 7 / 468 = 1.002
-        QCOMPARE(canvas.pixel(133, 19), qRgb(30, 0, 5));  // 19 x 3 / 60 = 0.95
+        QCOMPARE(canvas.pixel(66, 0), qRgb(0, 0, 5));    // 66 x 7 / 468 = 0.99
+        QCOMPARE(canvas.pixel(67, 0), qRgb(30, 0, 5));   // 67 x 7 / 468 = 1.002
+        QCOMPARE(canvas.pixel(133, 19), qRgb(30, 0, 5)); // 19 x 3 / 60 = 0.95
         QCOMPARE(canvas.pixel(134, 20), qRgb(60, 100, 5));
         QCOMPARE(canvas.pixel(467, 59), qRgb(180, 200, 5));
 
@@ -438,10 +442,13 @@ private slots:
         f.Fill([](int x, int y, int c) { return x * 40 + y * 10 + c; });
         const QByteArray good = WritePng(f);
         for (const char *chunk : {"IHDR", "gAMA", "tEXt", "IDAT", "IEND"})
-            QTest::addRow("checksum of %s", chunk) << BreakChecksum(good, chunk) << QStringLiteral("CRC error");
+            QTest::addRow("checksum of %s", chunk)
+                << BreakChecksum(good, chunk) << QStringLiteral("CRC error");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("Invalid PNG picture");
-        QTest::newRow("not a PNG file") << QByteArray("GIF89a....") << QStringLiteral("Invalid PNG picture");
-        QTest::newRow("cut short") << good.left(good.size() - 20) << QStringLiteral("Invalid PNG picture");
+        QTest::newRow("not a PNG file")
+            << QByteArray("GIF89a....") << QStringLiteral("Invalid PNG picture");
+        QTest::newRow("cut short")
+            << good.left(good.size() - 20) << QStringLiteral("Invalid PNG picture");
 
         TPngFixture big;
         big.BitDepth = 1;

@@ -20,9 +20,8 @@ namespace {
 // Compressed ancillary chunks are never inflated: the banner has no use for
 // their contents, and skipping them keeps a small file from expanding into
 // a large allocation. Their checksums are still verified.
-constexpr png_byte SkippedChunks[] = {'i',  'C',  'C', 'P', '\0', 'i',  'T', 'X', 't',
-                                      '\0', 't',  'E', 'X', 't',  '\0', 'z', 'T', 'X',
-                                      't',  '\0', 's', 'P', 'L',  'T',  '\0'};
+constexpr char SkippedChunks[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT";
+constexpr int SkippedChunkCount = 5;
 constexpr png_alloc_size_t ChunkMemoryLimit = 1 << 20;
 
 struct TReadState
@@ -73,8 +72,9 @@ bool ReadHeader(png_structp png, png_infop info, TReadState *state, THeader *hea
     png_set_read_fn(png, state, OnRead);
     // A checksum error is an error for every chunk, ancillary ones included.
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, SkippedChunks,
-                                int(sizeof SkippedChunks / 5));
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER,
+                                reinterpret_cast<png_const_bytep>(SkippedChunks),
+                                SkippedChunkCount);
     png_set_chunk_malloc_max(png, ChunkMemoryLimit);
     png_read_info(png, info);
 

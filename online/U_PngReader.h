@@ -22,6 +22,8 @@ struct TPngPicture
 // pictures are refused before their pixels are decoded.
 inline constexpr int PngMaxSide = 4096;
 inline constexpr qint64 PngMaxPixels = 4096LL * 1024;
+// A banner file larger than this is refused unread.
+inline constexpr qint64 PngMaxFileSize = 64LL * 1024 * 1024;
 
 // Decodes a PNG file's bytes; raises TError with the reader's message (in
 // English in both editions) when they are not a valid PNG picture or when

@@ -139,6 +139,11 @@ bool DrawBanner(QImage &canvas, const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
+    const qint64 size = QFileInfo(path).size();
+    if (size > PngMaxFileSize)
+        throw TError(QStringLiteral("PNG picture too large: the file holds %1 bytes (at most %2)")
+                         .arg(size)
+                         .arg(PngMaxFileSize));
     const TPngPicture picture = ReadPng(ReadFileBytes(path));
     if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
         canvas.convertTo(QImage::Format_RGB32);

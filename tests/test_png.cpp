@@ -493,6 +493,27 @@ private slots:
         QCOMPARE(ReadPng(WritePng(f)).Pixels.size(), QSize(4096, 1024));
     }
 
+    // A huge file is refused before it is read.
+    void hugeFileIsRefused()
+    {
+        const QString path = FDir.filePath(QStringLiteral("huge.dat"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(PngMaxFileSize + 1));
+        file.close();
+        const QImage before = Placeholder();
+        QImage canvas = before;
+        try {
+            DrawBanner(canvas, path);
+            QFAIL("no error");
+        } catch (const TError &error) {
+            QVERIFY2(error.Message().startsWith(QLatin1String("PNG picture too large")),
+                     qPrintable(error.Message()));
+        }
+        QCOMPARE(canvas, before);
+        QFile::remove(path);
+    }
+
     void noFileDrawsNothing()
     {
         const QImage before = Placeholder();

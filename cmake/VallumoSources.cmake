@@ -7,6 +7,7 @@ set(VALLUMO_CORE_SOURCES
     data/U_Data.cpp data/U_Data.h
     main/U_Errors.cpp main/U_Errors.h
     main/U_Format.cpp main/U_Format.h
+    main/U_Integer.cpp main/U_Integer.h
     main/U_DateTime.cpp main/U_DateTime.h
     main/U_Rates.cpp main/U_Rates.h
     controls/U_AmountText.cpp controls/U_AmountText.h

@@ -156,7 +156,9 @@ void TForm2::RefreshOnlineData()
 {
     const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath};
     RefreshRates(config, CurrentTime());
-    RefreshBanner(config, CurrentTime());
+    // A broken advertisement is reported but must not stop the start-up:
+    // the rate table, the pickers and the label still follow.
+    Guarded([&] { RefreshBanner(config, CurrentTime()); });
 }
 
 void TForm2::LoadRateFile()

@@ -1,8 +1,74 @@
 #include "online/U_banner.h"
 
-#include <QFileInfo>
+#include "main/U_Errors.h"
+#include "main/U_Integer.h"
+#include "main/U_Rates.h"
+#include "online/CMSysUtils.h"
+#include "online/U_PngReader.h"
 
-// Provisional: the banner rotation is not in place yet.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+constexpr int BannerWidth = 468;
+constexpr int BannerHeight = 60;
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TError(QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return file.readAll();
+}
+
+void DrawStretched(QImage &canvas, const TPngPicture &picture)
+{
+    const QImage &source = picture.Pixels;
+    const int width = qMin(canvas.width(), BannerWidth);
+    const int height = qMin(canvas.height(), BannerHeight);
+    for (int y = 0; y < height; ++y) {
+        const int sy = int(qint64(y) * source.height() / BannerHeight);
+        const uchar *row = source.constScanLine(sy);
+        auto *out = reinterpret_cast<QRgb *>(canvas.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uchar *p = row + 4 * (qint64(x) * source.width() / BannerWidth);
+            if (p[3] != 0)
+                out[x] = qRgb(p[0], p[1], p[2]);
+        }
+    }
+}
+
+int Blend(int alpha, int source, int destination)
+{
+    return (alpha * source + (255 - alpha) * destination + 255) / 256;
+}
+
+void DrawBlended(QImage &canvas, const TPngPicture &picture)
+{
+    const QImage &source = picture.Pixels;
+    const int width = qMin(qMin(canvas.width(), BannerWidth), source.width());
+    const int height = qMin(qMin(canvas.height(), BannerHeight), source.height());
+    for (int y = 0; y < height; ++y) {
+        const uchar *p = source.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(canvas.scanLine(y));
+        for (int x = 0; x < width; ++x, p += 4) {
+            const QRgb under = out[x];
+            const int a = p[3];
+            out[x] = qRgb(Blend(a, p[0], qRed(under)), Blend(a, p[1], qGreen(under)),
+                          Blend(a, p[2], qBlue(under)));
+        }
+    }
+}
+
+} // namespace
+
 QString BannerBaseUrl(const QString &serverUrl)
 {
     return serverUrl + QStringLiteral("/banner/banners/");
@@ -10,7 +76,7 @@ QString BannerBaseUrl(const QString &serverUrl)
 
 QString GetBannerFileName(const QString &executablePath)
 {
-    const QFileInfo info(executablePath);
+    const QFileInfo info(GetFullPath(executablePath));
     const QString suffix = info.suffix();
     const QString full = info.absoluteFilePath();
     if (suffix.isEmpty())
@@ -18,21 +84,72 @@ QString GetBannerFileName(const QString &executablePath)
     return full.left(full.size() - suffix.size()) + QStringLiteral("dat");
 }
 
-bool BannerNeedsUpdate(const QString &, TDateTime)
+bool BannerNeedsUpdate(const QString &path, TDateTime now)
 {
-    return false;
+    return IsOlderThanEightHours(GetFileDate(path), now);
 }
 
-bool DownloadBanner(const QString &, const QString &)
+int BannerCount(const QByteArray &counterFile)
 {
-    return false;
+    const QStringList lines = SplitLines(counterFile);
+    if (lines.isEmpty())
+        return 1;
+    const int count = StrToInt(lines.front());
+    return count < 1 ? 1 : count;
 }
 
-void RefreshBanner(const TOnlineConfig &, TDateTime)
+int PickBannerNumber(int count)
 {
+    const auto seed = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(seed));
+    std::uniform_int_distribution<int> pick(1, count < 1 ? 1 : count);
+    return pick(generator);
 }
 
-bool DrawBanner(QImage &, const QString &)
+bool DownloadBanner(const QString &baseUrl, const QString &target, const TBannerPicker &pick)
 {
-    return false;
+    int count = 1;
+    {
+        // A name of its own in the temporary folder, removed when this block
+        // ends, however it ends.
+        QTemporaryFile scratch(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("vallumo-count-XXXXXX.txt")));
+        if (!scratch.open())
+            return false;
+        const QString scratchName = scratch.fileName();
+        scratch.close();
+        if (!DownloadFile(baseUrl + QStringLiteral("count.txt"), scratchName))
+            return false;
+        if (QFileInfo::exists(scratchName))
+            count = BannerCount(ReadFileBytes(scratchName));
+    }
+    const int number = pick(count);
+    DownloadFile(baseUrl + QString::number(number) + QStringLiteral(".png"), target);
+    return QFileInfo::exists(target);
+}
+
+void RefreshBanner(const TOnlineConfig &config, TDateTime now)
+{
+    const QString path = GetBannerFileName(config.ExecutablePath);
+    if (BannerNeedsUpdate(path, now))
+        DownloadBanner(BannerBaseUrl(config.ServerUrl), path);
+}
+
+bool DrawBanner(QImage &canvas, const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const qint64 size = QFileInfo(path).size();
+    if (size > PngMaxFileSize)
+        throw TError(QStringLiteral("PNG picture too large: the file holds %1 bytes (at most %2)")
+                         .arg(size)
+                         .arg(PngMaxFileSize));
+    const TPngPicture picture = ReadPng(ReadFileBytes(path));
+    if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
+        canvas.convertTo(QImage::Format_RGB32);
+    if (picture.Kind == TPngTransparency::Partial)
+        DrawBlended(canvas, picture);
+    else
+        DrawStretched(canvas, picture);
+    return true;
 }

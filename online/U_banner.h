@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 // The banner base address: the server followed by "/banner/banners/".
 QString BannerBaseUrl(const QString &serverUrl);
 
@@ -16,13 +18,35 @@ QString GetBannerFileName(const QString &executablePath);
 // True when the file is missing or older than eight hours at now.
 bool BannerNeedsUpdate(const QString &path, TDateTime now);
 
-// Fetches the counter, picks one of the pictures at random and fetches it to
-// the target; true when a file exists at the target afterwards.
-bool DownloadBanner(const QString &baseUrl, const QString &target);
+// The number of pictures on offer from the counter file's contents: its first
+// line read as a signed 32-bit whole number (StrToInt, which raises the
+// "is not a valid integer value" error). An empty file, 0 and a negative
+// count all mean one picture.
+int BannerCount(const QByteArray &counterFile);
+
+// Picks a picture number from 1 to count, uniformly, with a generator seeded
+// from the clock.
+int PickBannerNumber(int count);
+
+using TBannerPicker = std::function<int(int count)>;
+
+// Fetches the counter into a scratch file of its own (removed again on every
+// path), picks one of the pictures and fetches it to the target; true when a
+// file exists at the target afterwards, an old one included. A failed
+// counter fetch fetches no picture.
+bool DownloadBanner(const QString &baseUrl, const QString &target,
+                    const TBannerPicker &pick = PickBannerNumber);
 
 // The banner refresh of start-up: DownloadBanner when the banner is stale.
 void RefreshBanner(const TOnlineConfig &config, TDateTime now);
 
 // Draws the PNG file onto the 468x60 banner image; false when there is no
 // file. A file that is not a valid picture raises TError and draws nothing.
+//   Opaque and one-transparent-colour pictures are stretched to 468x60
+//   without smoothing: banner pixel (x, y) shows picture pixel
+//   (x * width / 468, y * height / 60), whole-number division; where that
+//   pixel is the transparent colour the banner pixel stays as it was.
+//   Pictures with partial transparency are drawn at their own size from
+//   (0, 0), cut at 468x60, each channel blended as
+//   (a * src + (255 - a) * dst + 255) / 256.
 bool DrawBanner(QImage &canvas, const QString &path);

@@ -14,12 +14,13 @@ inline QByteArray MakeRateFileText(int lines)
     text.reserve(qsizetype(lines) * 16);
     int made = 0;
     for (int i = 1; i < CurrencyCount && made < lines; ++i, ++made)
-        text += QByteArray(CurrencyDescriptions()[i].Code) + '=' + QByteArray::number(1.0 + i / 7.0, 'f', 4)
-                + "\r\n";
+        text += QByteArray(CurrencyDescriptions()[i].Code) + '='
+                + QByteArray::number(1.0 + i / 7.0, 'f', 4) + "\r\n";
     for (int n = 0; made < lines; ++n, ++made) {
         char code[5] = {char('A' + n / 17576 % 26), char('A' + n / 676 % 26),
                         char('A' + n / 26 % 26), char('A' + n % 26), '\0'};
-        text += QByteArray(code) + '=' + QByteArray::number(0.5 + (n % 1000) / 3.0, 'f', 4) + "\r\n";
+        text +=
+            QByteArray(code) + '=' + QByteArray::number(0.5 + (n % 1000) / 3.0, 'f', 4) + "\r\n";
     }
     return text;
 }

@@ -63,7 +63,9 @@ TPngKind ReadPngKind(const QByteArray &png)
         kind.ColourType = static_cast<unsigned char>(png[25]);
     // Chunks after the 8-byte signature: length, type, data, checksum.
     for (qsizetype at = 8; at + 8 <= png.size();) {
-        const auto byte = [&](qsizetype i) { return quint32(static_cast<unsigned char>(png[at + i])); };
+        const auto byte = [&](qsizetype i) {
+            return quint32(static_cast<unsigned char>(png[at + i]));
+        };
         const quint32 length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
         if (png.mid(at + 4, 4) == "tRNS")
             kind.HasTransparency = true;
@@ -144,6 +146,6 @@ void BM_DrawBannerPartialAlpha(benchmark::State &state)
 }
 BENCHMARK(BM_DrawBannerPartialAlpha);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -107,6 +107,6 @@ void BM_ConvertAmountEuro(benchmark::State &state)
 }
 BENCHMARK(BM_ConvertAmountEuro);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -107,7 +107,7 @@ void BM_CreateMainWindow(benchmark::State &state)
 }
 BENCHMARK(BM_CreateMainWindow)->Apply(RateFileSizes);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -9,7 +9,7 @@ packages=(
     libcpp-httplib-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu-core
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick python3-xlib
 )
 
 missing=()

@@ -1,0 +1,18 @@
+# Rate table, pickers and banner benchmarks. Included from bench/CMakeLists.txt,
+# which has found the benchmark package.
+
+add_executable(bench_core bench_core.cpp BenchRates.h)
+target_link_libraries(bench_core PRIVATE vallumo_core_en benchmark::benchmark)
+
+if(VALLUMO_BUILD_PROGRAMS)
+    add_executable(bench_gui bench_gui.cpp BenchRates.h)
+    target_link_libraries(bench_gui PRIVATE vallumo_gui_en benchmark::benchmark)
+endif()
+
+# DrawBanner is a stub until the banner reader is in; the case reports an
+# error instead of a figure while it is.
+option(VALLUMO_BENCH_BANNER "Build the DrawBanner benchmark" OFF)
+if(VALLUMO_BENCH_BANNER)
+    add_executable(bench_banner bench_banner.cpp)
+    target_link_libraries(bench_banner PRIVATE vallumo_core_en benchmark::benchmark)
+endif()

@@ -1,0 +1,112 @@
+// The rate table: loading a rate file, and looking rates up in it. Run with
+// --benchmark_filter to pick cases; the "BigO" rows fit the growth.
+
+#include "BenchRates.h"
+
+#include "app/Edition.h"
+#include "main/U_Rates.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// 36 lines is the rate file the server sends; the larger tables show how the
+// cost grows.
+void RateFileSizes(benchmark::internal::Benchmark *bench)
+{
+    for (int lines : {36, 1000, 10000, 100000})
+        bench->Arg(lines);
+    bench->Complexity(benchmark::oN);
+}
+
+TRateList RateTable(int lines)
+{
+    const TEditionTexts &edition = Edition();
+    return MakeRateList(MakeRateFileText(lines), edition.EuroLine, edition.ForeignSeparator,
+                        edition.OwnSeparator);
+}
+
+// What start-up does with the rate file: read it whole and make the table.
+void BM_LoadRateFile(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    QTemporaryDir folder;
+    const QString path = RateFilePath(folder.path());
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(MakeRateFileText(lines)) < 0) {
+            state.SkipWithError("cannot write the rate file");
+            return;
+        }
+    }
+    const TEditionTexts &edition = Edition();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read the rate file");
+            return;
+        }
+        const QByteArray contents = file.readAll();
+        bytes = contents.size();
+        TRateList rates = MakeRateList(contents, edition.EuroLine, edition.ForeignSeparator,
+                                       edition.OwnSeparator);
+        benchmark::DoNotOptimize(rates);
+    }
+    state.SetComplexityN(lines);
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_LoadRateFile)->Apply(RateFileSizes);
+
+// A lookup of the table's last code, the longest search.
+void BM_GetRateLastCode(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    const TRateList rates = RateTable(lines);
+    const QString last = LastRateCode(MakeRateFileText(lines));
+    const QChar separator = Edition().OwnSeparator;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetRate(rates, last, separator));
+    state.SetComplexityN(lines);
+}
+BENCHMARK(BM_GetRateLastCode)->Apply(RateFileSizes);
+
+// One conversion between the last two codes of the table: two full searches.
+void BM_ConvertAmountLastCodes(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    const TRateList rates = RateTable(lines);
+    const QString last = LastRateCode(MakeRateFileText(lines));
+    const QString beforeLast = LastRateCode(MakeRateFileText(lines - 1));
+    const QChar separator = Edition().OwnSeparator;
+    double amount = 100;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ConvertAmount(rates, last, beforeLast, amount, separator));
+        amount += 0.01;
+    }
+    state.SetComplexityN(lines);
+}
+BENCHMARK(BM_ConvertAmountLastCodes)->Apply(RateFileSizes);
+
+// The everyday case: euro (the first line) into the first currency of the file.
+void BM_ConvertAmountEuro(benchmark::State &state)
+{
+    const TRateList rates = RateTable(36);
+    const QChar separator = Edition().OwnSeparator;
+    const QString euro = QStringLiteral("EUR");
+    const QString first = LastRateCode(MakeRateFileText(1));
+    double amount = 100;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ConvertAmount(rates, euro, first, amount, separator));
+        amount += 0.01;
+    }
+}
+BENCHMARK(BM_ConvertAmountEuro);
+
+} // namespace
+
+BENCHMARK_MAIN();

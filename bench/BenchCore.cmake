@@ -9,10 +9,5 @@ if(VALLUMO_BUILD_PROGRAMS)
     target_link_libraries(bench_gui PRIVATE vallumo_gui_en benchmark::benchmark)
 endif()
 
-# DrawBanner is a stub until the banner reader is in; the case reports an
-# error instead of a figure while it is.
-option(VALLUMO_BENCH_BANNER "Build the DrawBanner benchmark" OFF)
-if(VALLUMO_BENCH_BANNER)
-    add_executable(bench_banner bench_banner.cpp)
-    target_link_libraries(bench_banner PRIVATE vallumo_core_en benchmark::benchmark)
-endif()
+add_executable(bench_banner bench_banner.cpp)
+target_link_libraries(bench_banner PRIVATE vallumo_core_en benchmark::benchmark)

@@ -282,8 +282,17 @@ void TForm2::changeEvent(QEvent *event)
     // the date formats stay those read at start.
     if (event->type() == QEvent::LocaleChange) {
         const TFormatSettings fresh = TFormatSettings::FromLocale(QLocale());
-        FFormatSettings.DecimalSeparator = fresh.DecimalSeparator;
-        FFormatSettings.ThousandSeparator = fresh.ThousandSeparator;
+        if (fresh.DecimalSeparator != FFormatSettings.DecimalSeparator
+            || fresh.ThousandSeparator != FFormatSettings.ThousandSeparator) {
+            // Read both amounts in the old separators before they change, then
+            // write them back in the new ones: same values, so no conversion.
+            const long double amount1 = ed1->Value();
+            const long double amount2 = ed2->Value();
+            FFormatSettings.DecimalSeparator = fresh.DecimalSeparator;
+            FFormatSettings.ThousandSeparator = fresh.ThousandSeparator;
+            ed1->SetValue(amount1);
+            ed2->SetValue(amount2);
+        }
     }
     QWidget::changeEvent(event);
 }

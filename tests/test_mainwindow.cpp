@@ -207,6 +207,28 @@ private slots:
         QVERIFY(!form->FromSecond());
     }
 
+    void followsAChangeOfRegionalSettings()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\n");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ed1->SetValue(1234.5);
+        QCOMPARE(form->ed2->text(), QStringLiteral("2,469.00"));
+        QSignalSpy changes(form->ed1, &TAmountEdit::changed);
+
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QEvent localeChange(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(form.get(), &localeChange);
+        QLocale::setDefault(before);
+
+        QCOMPARE(form->ed1->text(), QStringLiteral("1.234,50"));
+        QCOMPARE(form->ed2->text(), QStringLiteral("2.469,00"));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
     void windowLayout()
     {
         TDialogRecorder dialogs;

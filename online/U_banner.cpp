@@ -144,12 +144,16 @@ bool DrawBanner(QImage &canvas, const QString &path)
         throw TError(QStringLiteral("PNG picture too large: the file holds %1 bytes (at most %2)")
                          .arg(size)
                          .arg(PngMaxFileSize));
-    const TPngPicture picture = ReadPng(ReadFileBytes(path));
+    DrawPngPicture(canvas, ReadPng(ReadFileBytes(path)));
+    return true;
+}
+
+void DrawPngPicture(QImage &canvas, const TPngPicture &picture)
+{
     if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
         canvas.convertTo(QImage::Format_RGB32);
     if (picture.Kind == TPngTransparency::Partial)
         DrawBlended(canvas, picture);
     else
         DrawStretched(canvas, picture);
-    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/U_DateTime.h"
+#include "online/U_PngReader.h"
 #include "online/U_Refresh.h"
 
 #include <QImage>
@@ -50,3 +51,6 @@ void RefreshBanner(const TOnlineConfig &config, TDateTime now);
 //   (0, 0), cut at 468x60, each channel blended as
 //   (a * src + (255 - a) * dst + 255) / 256.
 bool DrawBanner(QImage &canvas, const QString &path);
+
+// The drawing half of DrawBanner, for a picture already decoded.
+void DrawPngPicture(QImage &canvas, const TPngPicture &picture);

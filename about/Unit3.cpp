@@ -2,6 +2,7 @@
 
 #include "about/U_Hyperlink.h"
 #include "app/Edition.h"
+#include "main/U_Fonts.h"
 #include "main/U_Dialogs.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
@@ -11,17 +12,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
-
-namespace {
-
-QFont PixelFont(const QString &family, int pixelSize)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-}  // namespace
 
 TForm3::TForm3(const QString &homePage, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint

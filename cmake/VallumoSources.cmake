@@ -25,6 +25,7 @@ set(VALLUMO_GUI_SOURCES
     main/F_Main.cpp main/F_Main.h
     main/U_Dialogs.cpp main/U_Dialogs.h
     main/U_Pictures.cpp main/U_Pictures.h
+    main/U_Fonts.h
     app/U_Application.cpp app/U_Application.h
     controls/TAmountEdit.cpp controls/TAmountEdit.h
     controls/TSpinButton.cpp controls/TSpinButton.h

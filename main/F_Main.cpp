@@ -2,6 +2,7 @@
 
 #include "about/Unit3.h"
 #include "app/Edition.h"
+#include "main/U_Fonts.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
@@ -19,17 +20,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
-
-namespace {
-
-QFont PixelFont(const QString &family, int pixelSize)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-}  // namespace
 
 TForm2::TForm2(const TMainOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint

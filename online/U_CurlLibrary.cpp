@@ -1,5 +1,7 @@
 #include "online/U_CurlLibrary.h"
 
+#include <QThread>
+
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -97,6 +99,11 @@ void TCurlLibrary::LoadInBackground()
     static std::once_flag started;
     try {
         std::call_once(started, [] {
+            // Qt takes the first thread that asks it for thread data for its
+            // main thread. The loader creates a QObject (the QLibrary), so the
+            // thread that starts it, which may come before the application
+            // object, must ask first.
+            QThread::currentThread();
             static TLoaderThread loader;
             loader.Thread = std::thread(&LoadProcessLibrary);
         });

@@ -37,7 +37,8 @@ public:
     static const TCurlLibrary *Instance();
 
     // Starts loading the process-wide library on a background thread and
-    // returns at once. The thread is joined when the process ends.
+    // returns at once; call it from the main thread, which may be before the
+    // application object exists. The thread is joined when the process ends.
     static void LoadInBackground();
 
     TCurlLibrary(const TCurlLibrary &) = delete;

@@ -36,5 +36,6 @@ bool InitialiseHttp();
 
 // Starts loading libcurl on a background thread and returns at once, so that
 // a start that will download has it ready by the time the first download
-// begins. A start that fetches nothing never loads it.
+// begins. A start that fetches nothing never loads it. Call it from the
+// main thread.
 void PreloadHttp();

@@ -37,8 +37,8 @@ private slots:
         // The background load fails too; the downloads wait for it and fail.
         PreloadHttp();
         for (int attempt = 0; attempt < 2; ++attempt)
-            QVERIFY(!DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(),
-                                  options));
+            QVERIFY(
+                !DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options));
         QVERIFY(!InitialiseHttp());
         QCOMPARE(ReadWholeFile(folder.RateFile()), old);
     }

@@ -61,10 +61,9 @@ void TForm3::CreateControls()
     url_harthorne->setPalette(blue);
     url_harthorne->installEventFilter(this);
 
-    // The platform's OK button: its own word for OK and its check mark (Qt's
-    // OK picture is a return arrow; the apply picture is the check mark).
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton, nullptr, this),
-                              QCoreApplication::translate("QPlatformTheme", "OK"), this);
+    // The platform's OK button: its own word for OK and its check mark, which
+    // comes with the first show (ShowButtonIcon).
+    BitBtn1 = new QPushButton(QCoreApplication::translate("QPlatformTheme", "OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(168, 95, 120, 25);
     BitBtn1->setDefault(true);
@@ -92,8 +91,18 @@ void TForm3::BitBtn1Click(QObject *)
     accept();
 }
 
+void TForm3::ShowButtonIcon()
+{
+    // Qt's OK picture is a return arrow; the apply picture is the check
+    // mark. Reading the style's pictures loads every image-format plugin,
+    // which a start that never opens this window should not pay for.
+    if (BitBtn1->icon().isNull())
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton, nullptr, this));
+}
+
 void TForm3::showEvent(QShowEvent *event)
 {
+    ShowButtonIcon();
     Guarded([this] { FormShow(); });
     CentreOverOwner();
     QDialog::showEvent(event);

@@ -34,6 +34,7 @@ protected:
 
 private:
     void CreateControls();
+    void ShowButtonIcon();
     void CentreOverOwner();
 
     QString FHomePage;

@@ -5,8 +5,13 @@
 #include "app/Edition.h"
 #include "main/F_Main.h"
 #include "main/U_Pictures.h"
+#include "online/CMSysUtils.h"
+#include "online/U_Refresh.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -32,8 +37,40 @@ void SetUpApplication()
     }
 }
 
+namespace {
+
+// The executable as it was started, before the application object (which
+// knows it for certain) exists: argv[0] when it names a file by its path.
+// Empty otherwise, for instance for a program found through PATH.
+QString StartedExecutable(int argc, char **argv)
+{
+    if (argc < 1 || !argv[0])
+        return QString();
+    const QString started = QDir::fromNativeSeparators(QFile::decodeName(argv[0]));
+    if (!started.contains(QLatin1Char('/')))
+        return QString();
+    const QString path = GetFullPath(started);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+// When this start will fetch, libcurl loads on a background thread while
+// the application starts, instead of on the first download. Only a hint:
+// a guess that misses costs that download the loading time, no more.
+void PreloadHttpWhenDue(int argc, char **argv)
+{
+    const QString executable = StartedExecutable(argc, argv);
+    if (executable.isEmpty())
+        return;
+    const TOnlineConfig config{QString(), QFileInfo(executable).absolutePath(), executable};
+    if (OnlineRefreshDue(config, Now()))
+        PreloadHttp();
+}
+
+} // namespace
+
 int RunVallumo(int &argc, char **argv, const TAppConfig &config)
 {
+    PreloadHttpWhenDue(argc, argv);
     QApplication application(argc, argv);
     // The application title names the program on the task bar and captions
     // its message boxes.
@@ -43,8 +80,8 @@ int RunVallumo(int &argc, char **argv, const TAppConfig &config)
 
     TMainOptions options;
     options.ExecutablePath = QCoreApplication::applicationFilePath();
-    options.ServerUrl = config.ServerUrl.isEmpty() ? QStringLiteral(VALLUMO_SERVER_URL)
-                                                   : config.ServerUrl;
+    options.ServerUrl =
+        config.ServerUrl.isEmpty() ? QStringLiteral(VALLUMO_SERVER_URL) : config.ServerUrl;
     TForm2 form2(options);
     TForm3 form3(options.ServerUrl, &form2);
     form2.SetAboutWindow(&form3);

@@ -16,7 +16,11 @@ function(vallumo_add_edition suffix folder)
     target_compile_definitions(${core} PUBLIC ${edition_define})
     target_include_directories(${core} PUBLIC
         ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(${core} PUBLIC Qt6::Core Qt6::Gui PRIVATE CURL::libcurl PNG::PNG)
+    target_link_libraries(${core} PUBLIC Qt6::Core Qt6::Gui PRIVATE PNG::PNG)
+    # libcurl is loaded at run time (online/U_CurlLibrary.cpp): only its
+    # headers are used here.
+    target_include_directories(${core} PRIVATE
+        $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
 
     if(NOT VALLUMO_BUILD_PROGRAMS)
         return()

@@ -13,6 +13,7 @@ set(VALLUMO_CORE_SOURCES
     controls/U_AmountText.cpp controls/U_AmountText.h
     controls/TTypedSearch.cpp controls/TTypedSearch.h
     online/CMSysUtils.cpp online/CMSysUtils.h
+    online/U_CurlLibrary.cpp online/U_CurlLibrary.h
     online/U_HttpFetch.cpp online/U_HttpFetch.h
     online/U_Refresh.cpp online/U_Refresh.h
     online/U_PngReader.cpp online/U_PngReader.h

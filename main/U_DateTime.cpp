@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -12,17 +11,51 @@ namespace {
 const QDate Epoch(1899, 12, 30);
 constexpr qint64 MillisecondsPerDay = 24LL * 60 * 60 * 1000;
 
-// The locale's long time format without its time-zone part: a file time is
-// a plain wall-clock value here.
-QString LongTimeFormat(const QLocale &locale)
+bool IsOpeningBracket(QChar c)
 {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?\\s*"));
-    format.replace(zone, QStringLiteral(" "));
-    return format.trimmed();
+    return c == QLatin1Char('(') || c == QLatin1Char('[');
 }
 
-}  // namespace
+bool IsClosingBracket(QChar c)
+{
+    return c == QLatin1Char(')') || c == QLatin1Char(']');
+}
+
+// The locale's long time format without its time-zone part: a file time is
+// a plain wall-clock value here. Removes every unquoted run of 't' with the
+// brackets right around it and the blanks on either side; a plain scan, as
+// this runs at every start.
+QString LongTimeFormat(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    result.reserve(format.size());
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted; // '' inside or outside quotes toggles twice
+        } else if (!quoted && c == QLatin1Char('t')) {
+            if (!result.isEmpty() && IsOpeningBracket(result.back()))
+                result.chop(1);
+            while (!result.isEmpty() && result.back().isSpace())
+                result.chop(1);
+            while (i < format.size() && format.at(i) == QLatin1Char('t'))
+                ++i;
+            if (i < format.size() && IsClosingBracket(format.at(i)))
+                ++i;
+            while (i < format.size() && format.at(i).isSpace())
+                ++i;
+            result += QLatin1Char(' ');
+            continue;
+        }
+        result += c;
+        ++i;
+    }
+    return result.trimmed();
+}
+
+} // namespace
 
 TDateTime DateTimeFromQDateTime(const QDateTime &local)
 {

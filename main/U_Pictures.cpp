@@ -2,7 +2,24 @@
 
 #include "data/U_Data.h"
 
+#include <QImageReader>
+
 namespace {
+
+// The pictures are PNG files built into the program. Naming the format and
+// turning off detection keeps Qt on its built-in PNG reader: detection would
+// load every image-format plugin (and what they link) to ask each of them.
+QImage ReadPicture(const QString &path)
+{
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QPixmap ReadPixmap(const QString &path)
+{
+    return QPixmap::fromImage(ReadPicture(path));
+}
 
 QString CoinFile(TCoin coin)
 {
@@ -16,41 +33,42 @@ QString CoinFile(TCoin coin)
     return QStringLiteral(":/coins/coin_plain.png");
 }
 
-}  // namespace
+} // namespace
 
 QList<QPixmap> CoinPictures()
 {
     QList<QPixmap> pictures;
     pictures.reserve(CurrencyCount);
     for (int i = 0; i < CurrencyCount; ++i)
-        pictures.append(QPixmap(CoinFile(CoinOfRow(i))));
+        pictures.append(ReadPixmap(CoinFile(CoinOfRow(i))));
     return pictures;
 }
 
 QPixmap BannerFramePicture()
 {
-    return QPixmap(QStringLiteral(":/banner_frame.png"));
+    return ReadPixmap(QStringLiteral(":/banner_frame.png"));
 }
 
 QImage BannerPlaceholderPicture()
 {
-    return QImage(QStringLiteral(":/banner_placeholder.png")).convertToFormat(QImage::Format_RGB32);
+    return ReadPicture(QStringLiteral(":/banner_placeholder.png"))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QPixmap LogoMarkPicture()
 {
-    return QPixmap(QStringLiteral(":/logo_mark.png"));
+    return ReadPixmap(QStringLiteral(":/logo_mark.png"));
 }
 
 QPixmap AboutLogoPicture()
 {
-    return QPixmap(QStringLiteral(":/logo.png"));
+    return ReadPixmap(QStringLiteral(":/logo.png"));
 }
 
 QIcon ProgramIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48})
-        icon.addFile(QStringLiteral(":/icon_%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(ReadPixmap(QStringLiteral(":/icon_%1.png").arg(size)));
     return icon;
 }

@@ -28,7 +28,8 @@ QString AsciiLower(QString text)
 TDownload::TDownload(const QString &url, const QString &fileName, const TDownloadOptions &options)
     : FUrl(url), FFileName(fileName), FOptions(options)
 {
-    InitialiseHttp();
+    // libcurl is loaded on the worker, if not loaded yet, so that the window
+    // thread never waits for the loader.
     FThread = std::thread([this] { Execute(); });
 }
 

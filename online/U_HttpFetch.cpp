@@ -1,20 +1,19 @@
 #include "online/U_HttpFetch.h"
 
 #include "BuildConfig.h"
+#include "online/U_CurlLibrary.h"
 
 #include <QSaveFile>
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace {
 
 struct TCurlDeleter
 {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+    const TCurlLibrary *Curl;
+    void operator()(CURL *handle) const { Curl->EasyCleanup(handle); }
 };
 
 // Where libcurl's write callback puts the body.
@@ -72,15 +71,21 @@ bool IsSuccessStatus(long status)
 
 } // namespace
 
-void InitialiseHttp()
+bool InitialiseHttp()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return TCurlLibrary::Instance() != nullptr;
+}
+
+void PreloadHttp()
+{
+    TCurlLibrary::LoadInBackground();
 }
 
 int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
 {
-    InitialiseHttp();
+    const TCurlLibrary *curl = TCurlLibrary::Instance();
+    if (!curl)
+        return -1;
 
     // QSaveFile writes beside the target and renames over it only on commit;
     // a save file that is not committed removes its temporary file.
@@ -88,53 +93,57 @@ int FetchToFile(const QString &url, const QString &fileName, const TDownloadOpti
     if (!file.open(QIODevice::WriteOnly))
         return -1;
 
-    const std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    const std::unique_ptr<CURL, TCurlDeleter> owner(curl->EasyInit(), TCurlDeleter{curl});
+    if (!owner)
         return -1;
 
     QByteArray body;
     TSink sink{&file, options.Accept ? &body : nullptr, 0};
     const QByteArray address = url.toUtf8();
-    CURL *handle = curl.get();
+    CURL *handle = owner.get();
 
-    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl->EasySetOpt(handle, CURLOPT_URL, address.constData());
+    curl->EasySetOpt(handle, CURLOPT_HTTPGET, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // The library is found at run time and may be older than these headers:
+    // one that does not know the options fetches nothing rather than follow
+    // a redirect to some other protocol.
+    if (curl->EasySetOpt(handle, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK
+        || curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+        return -1;
 #else
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl->EasySetOpt(handle, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long(options.MaxRedirects));
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->EasySetOpt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->EasySetOpt(handle, CURLOPT_MAXREDIRS, long(options.MaxRedirects));
+    curl->EasySetOpt(handle, CURLOPT_FAILONERROR, 1L);
+    curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     // The window thread has its own signal handling; libcurl must not
     // install any (its resolver time-out would otherwise use SIGALRM).
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeout.count()));
+    curl->EasySetOpt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->EasySetOpt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeout.count()));
     TStallWatch watch{options.StallTimeout, options.ConnectTimeout + options.StallTimeout};
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vallumo/" VALLUMO_VERSION);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    curl->EasySetOpt(handle, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
+    curl->EasySetOpt(handle, CURLOPT_XFERINFODATA, &watch);
+    curl->EasySetOpt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl->EasySetOpt(handle, CURLOPT_USERAGENT, "Vallumo/" VALLUMO_VERSION);
+    curl->EasySetOpt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl->EasySetOpt(handle, CURLOPT_WRITEDATA, &sink);
 
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = curl->EasyPerform(handle);
     if (result != CURLE_OK)
         return int(result);
 
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl->EasyGetInfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (!IsSuccessStatus(status))
         return -1;
     // libcurl reports a body shorter than its Content-Length as an error
     // already; this also catches a length it did not enforce.
     curl_off_t announced = -1;
-    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl->EasyGetInfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced >= 0 && announced != sink.Written)
         return -1;
     if (options.Accept && !options.Accept(body))

@@ -29,6 +29,13 @@ struct TDownloadOptions
 // otherwise. Blocks; runs on the download worker thread.
 int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options);
 
-// Initialises libcurl once per process; safe to call from any thread, and
-// called before a worker thread starts using it.
-void InitialiseHttp();
+// Loads and initialises libcurl once per process, on first use; safe to
+// call from any thread, and waits for a load that PreloadHttp started. False
+// when libcurl cannot be loaded: every download then fails.
+bool InitialiseHttp();
+
+// Starts loading libcurl on a background thread and returns at once, so that
+// a start that will download has it ready by the time the first download
+// begins. A start that fetches nothing never loads it. Call it from the
+// main thread.
+void PreloadHttp();

@@ -15,6 +15,14 @@ struct TOnlineConfig
 // The rate address: the server followed by "/ezb/c_rates.php".
 QString RateUrl(const QString &serverUrl);
 
+// True when the rate file is missing or older than eight hours at now.
+bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
+
+// True when a start at now will fetch something: the rate file or the
+// banner file is missing or older than eight hours. RefreshRates and
+// RefreshBanner decide with the same rules.
+bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
+
 // Fetches the rate file beside the executable when it is missing or older
 // than eight hours at now. A body that does not read as a rate file leaves
 // the old file. True only when a fetch was made and succeeded.

@@ -85,8 +85,10 @@ private slots:
         QCOMPARE(form.Image2->geometry(), QRect(16, 24, 48, 48));
         QCOMPARE(form.Image2->pixmap().size(), QSize(48, 48));
         QVERIFY(form.BitBtn1->isDefault());
-        QVERIFY(!form.BitBtn1->icon().isNull());
         QCOMPARE(form.BitBtn1->text(), QStringLiteral("OK"));
+        // The check mark comes with the first show.
+        form.show();
+        QVERIFY(!form.BitBtn1->icon().isNull());
     }
 
     void textsSetOnEveryShow()

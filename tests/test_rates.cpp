@@ -253,6 +253,14 @@ private slots:
         QCOMPARE(FormatFileDate(afternoon, us), QStringLiteral("7/6/26 4:00:02 PM"));
         const QLocale german(QLocale::German, QLocale::Germany);
         QCOMPARE(FormatFileDate(afternoon, german), QStringLiteral("06.07.26 16:00:02"));
+        // The time zone goes with the brackets and blanks around it; quoted
+        // text stays.
+        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Catalan, QLocale::Spain)),
+                 QStringLiteral("6/7/26 16:00:02"));
+        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Cantonese, QLocale::HongKong)),
+                 QStringLiteral("2026/7/6 \u4e0b\u53484:00:02"));
+        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Bulgarian, QLocale::Bulgaria)),
+                 QStringLiteral("6.07.26 \u0433. 16:00:02 \u0447."));
     }
 
     void looksLikeRateFile_data()

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QLibrary>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// libcurl, loaded at run time when the first download needs it. The
+// system's libcurl brings a few dozen shared libraries of its own (TLS,
+// Kerberos, LDAP, SSH...), which every start would otherwise map and
+// relocate even when nothing is fetched.
+class TCurlLibrary
+{
+public:
+    // A library to try: a base name and, on Unix, its major version (-1 for
+    // none).
+    using TCandidate = std::pair<QString, int>;
+
+    // The names tried for the process-wide library, in order.
+    static std::vector<TCandidate> DefaultCandidates();
+
+    // Replaces the names tried for the process-wide library; takes effect
+    // only before it is first loaded.
+    static void SetCandidates(std::vector<TCandidate> candidates);
+
+    // Loads the first candidate that loads and exports every function used
+    // here, and initialises it (curl_global_init). Null when none does.
+    static std::unique_ptr<TCurlLibrary> Open(const std::vector<TCandidate> &candidates);
+
+    // The process-wide library, loaded and initialised on first use. Safe
+    // from any thread: a caller that comes while another thread loads it
+    // waits for that load instead of loading again. Null when libcurl cannot
+    // be loaded; downloads then fail.
+    static const TCurlLibrary *Instance();
+
+    // Starts loading the process-wide library on a background thread and
+    // returns at once; call it from the main thread, which may be before the
+    // application object exists. The thread is joined when the process ends.
+    static void LoadInBackground();
+
+    TCurlLibrary(const TCurlLibrary &) = delete;
+    TCurlLibrary &operator=(const TCurlLibrary &) = delete;
+
+    CURL *EasyInit() const { return FEasyInit(); }
+    void EasyCleanup(CURL *handle) const { FEasyCleanup(handle); }
+    CURLcode EasyPerform(CURL *handle) const { return FEasyPerform(handle); }
+    template <typename T> CURLcode EasySetOpt(CURL *handle, CURLoption option, T value) const
+    {
+        return FEasySetOpt(handle, option, value);
+    }
+    template <typename T> CURLcode EasyGetInfo(CURL *handle, CURLINFO info, T *value) const
+    {
+        return FEasyGetInfo(handle, info, value);
+    }
+
+private:
+    TCurlLibrary() = default;
+    bool Resolve();
+
+    QLibrary FLibrary;
+    decltype(&curl_global_init) FGlobalInit = nullptr;
+    decltype(&curl_easy_init) FEasyInit = nullptr;
+    decltype(&curl_easy_cleanup) FEasyCleanup = nullptr;
+    decltype(&curl_easy_setopt) FEasySetOpt = nullptr;
+    decltype(&curl_easy_perform) FEasyPerform = nullptr;
+    decltype(&curl_easy_getinfo) FEasyGetInfo = nullptr;
+};

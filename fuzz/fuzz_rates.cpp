@@ -4,6 +4,7 @@
 #include "main/U_Errors.h"
 #include "main/U_Rates.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,9 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (rates.isEmpty() || rates.front() != QStringLiteral("EUR=1.00"))
         abort();
     LooksLikeRateFile(bytes);
-    for (const QString &line : rates) {
+    // Every lookup scans the table, so converting every line of a long input
+    // would make the target quadratic; the first lines and the last show the
+    // same paths.
+    const qsizetype checked = std::min<qsizetype>(rates.size(), 64);
+    for (qsizetype i = 0; i < checked; ++i) {
+        const qsizetype at = i + 1 == checked ? rates.size() - 1 : i;
         try {
-            ConvertAmount(rates, LineName(line), QStringLiteral("EUR"), 1.0, u'.');
+            ConvertAmount(rates, LineName(rates[at]), QStringLiteral("EUR"), 1.0, u'.');
         } catch (const TError &) {
         }
     }

@@ -112,6 +112,11 @@ QString FormatFileDate(TDateTime value, const QLocale &locale)
     return text;
 }
 
+bool FileNeedsRefresh(const QString &path, TDateTime now)
+{
+    return IsOlderThanEightHours(GetFileDate(path), now);
+}
+
 bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now)
 {
     return now - EightHours > fileDate;

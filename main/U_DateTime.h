@@ -28,3 +28,7 @@ QString FormatFileDate(TDateTime value, const QLocale &locale);
 // True when the file at the path is missing or was last written more than
 // eight hours before now.
 bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now);
+
+// The rule both fetched files share: missing, or last written more than
+// eight hours before now.
+bool FileNeedsRefresh(const QString &path, TDateTime now);

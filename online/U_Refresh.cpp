@@ -11,7 +11,7 @@ QString RateUrl(const QString &serverUrl)
 
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
 {
-    return IsOlderThanEightHours(GetFileDate(rateFile), now);
+    return FileNeedsRefresh(rateFile, now);
 }
 
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)

@@ -86,7 +86,7 @@ QString GetBannerFileName(const QString &executablePath)
 
 bool BannerNeedsUpdate(const QString &path, TDateTime now)
 {
-    return IsOlderThanEightHours(GetFileDate(path), now);
+    return FileNeedsRefresh(path, now);
 }
 
 int BannerCount(const QByteArray &counterFile)

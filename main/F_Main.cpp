@@ -144,7 +144,8 @@ void TForm2::FormDestroy()
 
 void TForm2::RefreshOnlineData()
 {
-    const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath};
+    const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath,
+                               FOptions.RatesUrl};
     RefreshRates(config, CurrentTime());
     // A broken advertisement is reported but must not stop the start-up:
     // the rate table, the pickers and the label still follow.

@@ -25,6 +25,7 @@ struct TMainOptions
 {
     QString ExecutablePath;            // full path of the program's executable
     QString ServerUrl;                 // the maker's server, no trailing slash
+    QString RatesUrl;                  // the rate address; empty: the maker's server's
     std::function<TDateTime()> Clock;  // local now; Now() when empty
 };
 

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "online/U_CurlLibrary.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <chrono>
@@ -56,7 +57,7 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     auto *sink = static_cast<TSink *>(user);
     const qint64 length = qint64(size * count);
     // A short write (a full disk) makes libcurl abort the transfer.
-    if (sink->File->write(data, length) != length)
+    if (sink->File && sink->File->write(data, length) != length)
         return 0;
     if (sink->Body)
         sink->Body->append(data, length);
@@ -67,6 +68,11 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
 bool IsSuccessStatus(long status)
 {
     return status >= 200 && status <= 299;
+}
+
+bool IsHttps(const QString &url)
+{
+    return url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -97,9 +103,12 @@ int FetchToFile(const QString &url, const QString &fileName, const TDownloadOpti
     if (!owner)
         return -1;
 
+    // A body that is converted goes to the file only once it is complete.
     QByteArray body;
-    TSink sink{&file, options.Accept ? &body : nullptr, 0};
+    const bool keepBody = options.Accept || options.Convert;
+    TSink sink{options.Convert ? nullptr : &file, keepBody ? &body : nullptr, 0};
     const QByteArray address = url.toUtf8();
+    const bool https = IsHttps(url);
     CURL *handle = owner.get();
 
     curl->EasySetOpt(handle, CURLOPT_URL, address.constData());
@@ -107,19 +116,34 @@ int FetchToFile(const QString &url, const QString &fileName, const TDownloadOpti
 #if LIBCURL_VERSION_NUM >= 0x075500
     // The library is found at run time and may be older than these headers:
     // one that does not know the options fetches nothing rather than follow
-    // a redirect to some other protocol.
+    // a redirect to some other protocol. What came over https is never
+    // handed on to plain http, where anyone on the way could answer.
+    const char *redirectProtocols = https ? "https" : "http,https";
     if (curl->EasySetOpt(handle, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK
-        || curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+        || curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols) != CURLE_OK)
         return -1;
 #else
+    const long redirectProtocols = https ? long(CURLPROTO_HTTPS)
+                                         : long(CURLPROTO_HTTP | CURLPROTO_HTTPS);
     curl->EasySetOpt(handle, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    if (curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS, redirectProtocols) != CURLE_OK)
+        return -1;
 #endif
     curl->EasySetOpt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl->EasySetOpt(handle, CURLOPT_MAXREDIRS, long(options.MaxRedirects));
     curl->EasySetOpt(handle, CURLOPT_FAILONERROR, 1L);
-    curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The server's certificate must lead to an authority of the system's
+    // trust store (libcurl's own default, the store the set-up installs) and
+    // name the host.
+    if (curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYPEER, 1L) != CURLE_OK
+        || curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYHOST, 2L) != CURLE_OK)
+        return -1;
+    const QByteArray caFile = QFile::encodeName(options.CaFile);
+    if (!caFile.isEmpty()
+        && (curl->EasySetOpt(handle, CURLOPT_CAINFO, caFile.constData()) != CURLE_OK
+            || curl->EasySetOpt(handle, CURLOPT_CAPATH, static_cast<const char *>(nullptr))
+                   != CURLE_OK))
+        return -1;
     // The window thread has its own signal handling; libcurl must not
     // install any (its resolver time-out would otherwise use SIGALRM).
     curl->EasySetOpt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -148,6 +172,11 @@ int FetchToFile(const QString &url, const QString &fileName, const TDownloadOpti
         return -1;
     if (options.Accept && !options.Accept(body))
         return -1;
+    if (options.Convert) {
+        const std::optional<QByteArray> contents = options.Convert(body);
+        if (!contents || file.write(*contents) != contents->size())
+            return -1;
+    }
 
     return file.commit() ? 0 : -1;
 }

@@ -2,11 +2,43 @@
 
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
+#include "online/U_RateFeed.h"
 #include "online/U_banner.h"
 
 QString RateUrl(const QString &serverUrl)
 {
     return serverUrl + QStringLiteral("/ezb/c_rates.php");
+}
+
+QString RatesUrlOf(const TOnlineConfig &config)
+{
+    return config.RatesUrl.isEmpty() ? RateUrl(config.ServerUrl) : config.RatesUrl;
+}
+
+namespace {
+
+// True when the first character other than a blank or a line break is "<".
+bool StartsWithMarkup(const QByteArray &body)
+{
+    for (const char c : body) {
+        if (c == '<')
+            return true;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QByteArray> RateFileContents(const QByteArray &body)
+{
+    // Markup is never a rate file, but the feed is markup of a known form.
+    if (StartsWithMarkup(body))
+        return RateFeedToRateText(body);
+    if (LooksLikeRateFile(body))
+        return body;
+    return std::nullopt;
 }
 
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
@@ -28,6 +60,6 @@ bool RefreshRates(const TOnlineConfig &config, TDateTime now)
     // A captive network answers with its own page and status 200: such a
     // body must not replace good rates.
     TDownloadOptions options = DefaultDownloadOptions();
-    options.Accept = &LooksLikeRateFile;
-    return DownloadFile(RateUrl(config.ServerUrl), path, options);
+    options.Convert = &RateFileContents;
+    return DownloadFile(RatesUrlOf(config), path, options);
 }

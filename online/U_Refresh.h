@@ -2,7 +2,10 @@
 
 #include "main/U_DateTime.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Where the program's online data comes from and goes to.
 struct TOnlineConfig
@@ -10,10 +13,22 @@ struct TOnlineConfig
     QString ServerUrl;      // scheme, host and optional port, no trailing slash
     QString ProgramFolder;  // the folder of the executable
     QString ExecutablePath; // the executable's full path (names the banner file)
+    QString RatesUrl = {};  // the rate address; empty: RateUrl(ServerUrl)
 };
 
-// The rate address: the server followed by "/ezb/c_rates.php".
+// The rate address on the maker's server: the server followed by
+// "/ezb/c_rates.php".
 QString RateUrl(const QString &serverUrl);
+
+// The address the rate refresh fetches: the configured one, or the one on
+// the maker's server.
+QString RatesUrlOf(const TOnlineConfig &config);
+
+// What a fetched rate body puts into the rate file, told by its content:
+// a body in the rate file's own form as it came; the central bank's daily
+// XML feed as the rate lines it holds (RateFeedToRateText). Nothing for any
+// other markup or a body with no rate line: the old file stays.
+std::optional<QByteArray> RateFileContents(const QByteArray &body);
 
 // True when the rate file is missing or older than eight hours at now.
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
@@ -24,6 +39,7 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 
 // Fetches the rate file beside the executable when it is missing or older
-// than eight hours at now. A body that does not read as a rate file leaves
-// the old file. True only when a fetch was made and succeeded.
+// than eight hours at now, from RatesUrlOf(config). A body that gives no rate
+// file (RateFileContents) leaves the old file. True only when a fetch was
+// made and succeeded.
 bool RefreshRates(const TOnlineConfig &config, TDateTime now);

@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-    libcurl4-openssl-dev libpng-dev zlib1g-dev
-    libcpp-httplib-dev libbenchmark-dev
+    libcurl4-openssl-dev libpng-dev zlib1g-dev ca-certificates
+    libcpp-httplib-dev libssl-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth imagemagick python3-xlib

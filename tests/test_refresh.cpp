@@ -1,3 +1,4 @@
+#include "TestFeeds.h"
 #include "TestHttpServer.h"
 #include "TestRoutes.h"
 #include "TestSupport.h"
@@ -28,6 +29,10 @@ private slots:
     void refresh_data();
     void refresh();
     void fileBesideTheProgramWhateverTheWorkingDirectory();
+    void bodyTakenByItsContent_data();
+    void bodyTakenByItsContent();
+    void hostileFeedKeepsOldFile_data();
+    void hostileFeedKeepsOldFile();
 
 private:
     TDownloadOptions FSavedOptions;
@@ -134,6 +139,87 @@ void TestRefresh::fileBesideTheProgramWhateverTheWorkingDirectory()
     // The window read the fetched rates, not the old ones.
     QCOMPARE(form->RateList().value(1), QStringLiteral("USD=1.0841"));
     QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+namespace {
+
+constexpr char FeedPath[] = "/stats/eurofxref/eurofxref-daily.xml";
+
+// Serves the body at the path, lets a stale rate file be refreshed from the
+// path and returns what the fetch left in the rate file.
+struct TRefreshRun
+{
+    bool Result = false;
+    QByteArray Contents;
+    QStringList Entries;
+};
+
+TRefreshRun RefreshFrom(const QString &path, const QByteArray &body, const QByteArray &old)
+{
+    TTestHttpServer server;
+    const std::string served = body.toStdString();
+    server.Server().Get(path.toStdString(),
+                        [served](const httplib::Request &, httplib::Response &response) {
+                            response.set_content(served, "text/xml");
+                        });
+    server.Start();
+    TProgramFolder folder;
+    folder.WriteRates(old);
+    TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    if (path != QLatin1String("/ezb/c_rates.php"))
+        config.RatesUrl = server.Url() + path;
+    TRefreshRun run;
+    run.Result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0);
+    run.Contents = ReadWholeFile(folder.RateFile());
+    run.Entries =
+        QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return run;
+}
+
+} // namespace
+
+void TestRefresh::bodyTakenByItsContent_data()
+{
+    QTest::addColumn<QString>("path"); // where the rate address points
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray feed = TestFeeds::DailyFeed();
+    const QByteArray rates = TestFeeds::DailyRates();
+    QTest::newRow("feed at the feed's own address") << FeedPath << feed << rates;
+    QTest::newRow("feed at the maker's rate address") << "/ezb/c_rates.php" << feed << rates;
+    QTest::newRow("rate file at the feed's address")
+        << FeedPath << TestRoutes::RatesBody << TestRoutes::RatesBody;
+}
+
+void TestRefresh::bodyTakenByItsContent()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+
+    const TRefreshRun run = RefreshFrom(path, body, "JPY=160\r\n");
+
+    QVERIFY(run.Result);
+    QCOMPARE(run.Contents, expected);
+    QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestRefresh::hostileFeedKeepsOldFile_data()
+{
+    TestFeeds::AddHostileRows();
+}
+
+void TestRefresh::hostileFeedKeepsOldFile()
+{
+    QFETCH(QByteArray, body);
+    const QByteArray old = TestFeeds::DailyRates();
+
+    const TRefreshRun run = RefreshFrom(FeedPath, body, old);
+
+    QVERIFY(!run.Result);
+    QCOMPARE(run.Contents, old);
+    QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
 }
 
 QTEST_MAIN(TestRefresh)

@@ -1,10 +1,12 @@
-// The rate table: loading a rate file, and looking rates up in it. Run with
-// --benchmark_filter to pick cases; the "BigO" rows fit the growth.
+// The rate table: loading a rate file, looking rates up in it, and reading
+// the central bank's daily feed into one. Run with --benchmark_filter to pick
+// cases; the "BigO" rows fit the growth.
 
 #include "BenchRates.h"
 
 #include "app/Edition.h"
 #include "main/U_Rates.h"
+#include "online/U_RateFeed.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +108,42 @@ void BM_ConvertAmountEuro(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ConvertAmountEuro);
+
+// The daily feed of the given number of currencies, in the feed's own layout,
+// with the catalogue's codes (made-up ones past its end).
+QByteArray MakeRateFeed(int currencies)
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\" "
+                      "xmlns=\"http://www.ecb.int/vocabulary/2002-08-01/eurofxref\">\n"
+                      "\t<gesmes:subject>Reference rates</gesmes:subject>\n"
+                      "\t<gesmes:Sender>\n\t\t<gesmes:name>European Central Bank</gesmes:name>\n"
+                      "\t</gesmes:Sender>\n\t<Cube>\n\t\t<Cube time='2026-07-06'>\n";
+    for (const QByteArray &line : MakeRateFileText(currencies).split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            feed += "\t\t\t<Cube currency='" + line.left(eq) + "' rate='"
+                    + line.mid(eq + 1).trimmed() + "'/>\n";
+    }
+    return feed + "\t\t</Cube>\n\t</Cube>\n</gesmes:Envelope>";
+}
+
+// A fetched feed of 32 currencies (the feed lists about 30) read into the
+// rate file's text, as the rate refresh does before it writes the file.
+void BM_RateFeedToRateText(benchmark::State &state)
+{
+    const int currencies = int(state.range(0));
+    const QByteArray feed = MakeRateFeed(currencies);
+    if (!RateFeedToRateText(feed)) {
+        state.SkipWithError("the made-up feed does not read");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RateFeedToRateText(feed));
+    state.SetItemsProcessed(state.iterations() * currencies);
+    state.SetBytesProcessed(state.iterations() * feed.size());
+}
+BENCHMARK(BM_RateFeedToRateText)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

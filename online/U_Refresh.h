@@ -1,8 +1,11 @@
 #pragma once
 
 #include "main/U_DateTime.h"
+#include "online/U_HttpFetch.h"
 
 #include <QString>
+
+#include <chrono>
 
 // Where the program's online data comes from and goes to.
 struct TOnlineConfig
@@ -11,6 +14,41 @@ struct TOnlineConfig
     QString ProgramFolder;  // the folder of the executable
     QString ExecutablePath; // the executable's full path (names the banner file)
 };
+
+// The time a start may spend on its whole online refresh: the window appears
+// at most about this long after start-up, whatever the network does.
+inline constexpr std::chrono::milliseconds DefaultRefreshTime{15000};
+
+// One start's online refresh. Its fetches share one deadline, each getting
+// the time that is left. Once a fetch has failed for lack of an answer the
+// server counts as unreachable and the remaining fetches are skipped; a
+// refused connection or an HTTP error shows that it is there, so they go on.
+class TRefreshSession
+{
+public:
+    explicit TRefreshSession(std::chrono::milliseconds time = DefaultRefreshTime);
+
+    // Fetches the address as DownloadFile does, within the time left and
+    // with the kind's cap and check; false when it failed or was skipped.
+    // With an empty file name the body is handed back in *body instead.
+    bool Fetch(const QString &url, const QString &fileName, const TBodyKind &kind,
+               QByteArray *body = nullptr);
+
+    // True once a fetch has found no answer.
+    bool Unreachable() const { return FUnreachable; }
+
+private:
+    TDownloadOptions::TClock::time_point FDeadline;
+    bool FUnreachable = false;
+};
+
+// The largest rate body taken: a real rate file is under 1 KiB, and 100,000
+// lines fit.
+inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
+
+// What a rate body must be: at most RateFileMaxSize, not markup, and with at
+// least one line "code=number".
+TBodyKind RateFileBody();
 
 // The rate address: the server followed by "/ezb/c_rates.php".
 QString RateUrl(const QString &serverUrl);
@@ -26,4 +64,5 @@ bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 // Fetches the rate file beside the executable when it is missing or older
 // than eight hours at now. A body that does not read as a rate file leaves
 // the old file. True only when a fetch was made and succeeded.
+bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
 bool RefreshRates(const TOnlineConfig &config, TDateTime now);

@@ -4,6 +4,7 @@
 #include "main/U_Format.h"
 
 #include <cmath>
+#include <cstring>
 
 QString RateFilePath(const QString &programFolder)
 {
@@ -81,15 +82,26 @@ double ConvertAmount(const TRateList &rates, QStringView source, QStringView tar
 
 bool LooksLikeRateFile(const QByteArray &bytes)
 {
-    for (const QString &line : SplitLines(bytes)) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        long double value = 0;
-        const QStringView rate = QStringView(line).mid(eq + 1);
-        if (TryTextToFloat(rate, QLatin1Char('.'), value)
-            || TryTextToFloat(rate, QLatin1Char(','), value))
-            return true;
+    // Line by line as SplitLines splits them, without making the whole list:
+    // a body of millions of short lines must not cost a string each.
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    while (p < end && *p != '\0') {
+        const char *start = p;
+        while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
+            ++p;
+        const char *eq = static_cast<const char *>(std::memchr(start, '=', size_t(p - start)));
+        if (eq && eq != start) {
+            const QString rate = QString::fromLatin1(eq + 1, p - eq - 1);
+            long double value = 0;
+            if (TryTextToFloat(rate, QLatin1Char('.'), value)
+                || TryTextToFloat(rate, QLatin1Char(','), value))
+                return true;
+        }
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
     }
     return false;
 }

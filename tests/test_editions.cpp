@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(form.windowTitle(), Pick("Orvel Currency Converter", "Orvel Währungsrechner"));
         QCOMPARE(form.cur2->EntryText(1), Pick("USD United States Dollar", "USD US-Dollar"));
         if (German) {
-            QCOMPARE(form.RateList(), QStringList({"EUR=1,00", "USD=1,2345"}));
+            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1,00", "USD=1,2345"}));
             QCOMPARE(form.GetRate(QStringLiteral("USD")), 1.2345);
             QCOMPARE(form.ConvertAmount(QStringLiteral("EUR"), QStringLiteral("USD"), 10), 12.345);
             QVERIFY(form.lab_update->text().startsWith(QStringLiteral("Letztes Kurs-Update: ")));
@@ -66,7 +66,7 @@ private slots:
         } else {
             // Even the euro line is no number here; start-up ends at the
             // first conversion and the update label keeps its design text.
-            QCOMPARE(form.RateList(), QStringList({"EUR=1.00", "USD=1.2345"}));
+            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1.00", "USD=1.2345"}));
             QCOMPARE(dialogs.Shown.size(), 1);
             QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Error);
             QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));

@@ -50,6 +50,14 @@ void TRateList::append(QStringView line)
     FEnds.push_back(quint32(FText.size()));
 }
 
+void TRateList::append(QLatin1StringView line)
+{
+    if (quint64(FText.size()) + quint64(line.size()) > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    FText.append(line);
+    FEnds.push_back(quint32(FText.size()));
+}
+
 void TRateList::reserve(qsizetype characters, qsizetype lines)
 {
     FText.reserve(FText.size() + characters);
@@ -73,11 +81,12 @@ TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
     const char *const end = p + fileContents.size();
     const char *const stop = static_cast<const char *>(std::memchr(p, '\0', size_t(end - p)));
     const char *const last = stop ? stop : end;
-    qsizetype lines = 0;
+    // Exactly the room the lines need: a line break is no character.
+    qsizetype breaks = 0;
     for (const char *q = p; q < last; ++q)
-        lines += *q == '\n' || *q == '\r';
+        breaks += *q == '\n' || *q == '\r';
     TRateList rates;
-    rates.reserve(euroLine.size() + (last - p), lines + 2);
+    rates.reserve(euroLine.size() + (last - p) - breaks, breaks + 2);
     rates.append(euroLine);
     while (p < last) {
         const char *start = p;
@@ -85,7 +94,7 @@ TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
             ++p;
         // The file is 8-bit text in the system's code page; Latin-1 maps its
         // bytes one to one.
-        rates.append(QString::fromLatin1(start, p - start));
+        rates.append(QLatin1StringView(start, p - start));
         if (p < last && *p == '\r')
             ++p;
         if (p < last && *p == '\n')

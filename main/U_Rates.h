@@ -35,6 +35,8 @@ public:
     }
 
     void append(QStringView line);
+    // Appends 8-bit text as a line, each byte one character.
+    void append(QLatin1StringView line);
     // Room for this many more characters and lines.
     void reserve(qsizetype characters, qsizetype lines);
     // Replaces a character in every line.

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 // 36 lines is the rate file the server sends; the larger tables show how the
@@ -63,6 +65,51 @@ void BM_LoadRateFile(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_LoadRateFile)->Apply(RateFileSizes);
+
+// Bytes the heap holds now, mapped blocks included.
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// A rate file of 4 MiB, the most a download takes, made of one line
+// repeated: real rates, the shortest rate lines, or nothing but line breaks
+// (a table line each). Reports the table's memory against the file's size
+// ("table_x") and the most the heap held while loading, the file's bytes
+// included ("peak_x", measured on a first load outside the timing).
+void BM_LoadRateFile4MiB(benchmark::State &state, const char *line)
+{
+    constexpr qsizetype Size = 4 * 1024 * 1024;
+    QByteArray contents;
+    contents.reserve(Size);
+    while (contents.size() < Size)
+        contents += line;
+    contents.truncate(Size);
+    const TEditionTexts &edition = Edition();
+    double table = 0;
+    double peak = 0;
+    {
+        const double before = HeapInUse();
+        QByteArray copy(contents.constData(), contents.size());
+        TRateList rates =
+            MakeRateList(copy, edition.EuroLine, edition.ForeignSeparator, edition.OwnSeparator);
+        peak = HeapInUse() - before;
+        copy = QByteArray();
+        table = HeapInUse() - before;
+    }
+    for (auto _ : state) {
+        TRateList rates = MakeRateList(contents, edition.EuroLine, edition.ForeignSeparator,
+                                       edition.OwnSeparator);
+        benchmark::DoNotOptimize(rates);
+    }
+    state.SetBytesProcessed(state.iterations() * Size);
+    state.counters["table_x"] = table / double(Size);
+    state.counters["peak_x"] = peak / double(Size);
+}
+BENCHMARK_CAPTURE(BM_LoadRateFile4MiB, rate_lines, "USD=1.0841\r\n");
+BENCHMARK_CAPTURE(BM_LoadRateFile4MiB, shortest_lines, "A=1\n");
+BENCHMARK_CAPTURE(BM_LoadRateFile4MiB, only_line_breaks, "\n");
 
 // A lookup of the table's last code, the longest search.
 void BM_GetRateLastCode(benchmark::State &state)

@@ -1,4 +1,5 @@
-// Built once per edition: the same cases, with the edition's expectations.
+// Compiled once, linked and run as each edition: the same cases, with the
+// expectations of the edition the program was linked as.
 
 #include "TestSupport.h"
 
@@ -22,11 +23,7 @@
 
 namespace {
 
-#ifdef VALLUMO_EDITION_GERMAN
-constexpr bool German = true;
-#else
-constexpr bool German = false;
-#endif
+const bool German = &Edition() == &GermanEdition();
 
 QString Pick(const char *english, const char *german)
 {
@@ -58,7 +55,7 @@ private slots:
         QCOMPARE(form.windowTitle(), Pick("Orvel Currency Converter", "Orvel Währungsrechner"));
         QCOMPARE(form.cur2->EntryText(1), Pick("USD United States Dollar", "USD US-Dollar"));
         if (German) {
-            QCOMPARE(form.RateList(), QStringList({"EUR=1,00", "USD=1,2345"}));
+            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1,00", "USD=1,2345"}));
             QCOMPARE(form.GetRate(QStringLiteral("USD")), 1.2345);
             QCOMPARE(form.ConvertAmount(QStringLiteral("EUR"), QStringLiteral("USD"), 10), 12.345);
             QVERIFY(form.lab_update->text().startsWith(QStringLiteral("Letztes Kurs-Update: ")));
@@ -66,7 +63,7 @@ private slots:
         } else {
             // Even the euro line is no number here; start-up ends at the
             // first conversion and the update label keeps its design text.
-            QCOMPARE(form.RateList(), QStringList({"EUR=1.00", "USD=1.2345"}));
+            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1.00", "USD=1.2345"}));
             QCOMPARE(dialogs.Shown.size(), 1);
             QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Error);
             QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));
@@ -210,9 +207,10 @@ private slots:
         QCOMPARE(form.BitBtn1->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
     }
 
-#ifdef VALLUMO_EDITION_GERMAN
     void bothEditionsBuilt()
     {
+        if (!German)
+            QSKIP("Checked by the German run, which the build makes after both programs");
         for (const char *path : {VALLUMO_ENGLISH_EXE, VALLUMO_GERMAN_EXE}) {
             const QFileInfo exe(QString::fromUtf8(path));
             QVERIFY2(exe.isFile() && exe.isExecutable(), path);
@@ -220,7 +218,6 @@ private slots:
         QVERIFY(QFileInfo(QStringLiteral(VALLUMO_ENGLISH_EXE)).absolutePath()
                 != QFileInfo(QStringLiteral(VALLUMO_GERMAN_EXE)).absolutePath());
     }
-#endif
 };
 
 QTEST_MAIN(TestEditions)

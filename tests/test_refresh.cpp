@@ -25,8 +25,6 @@ class TestRefresh : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void rateAddress();
     void refresh_data();
     void refresh();
@@ -43,23 +41,9 @@ private slots:
     void startUpWithinTheDeadline();
 
 private:
-    TDownloadOptions FSavedOptions;
-};
-
-void TestRefresh::initTestCase()
-{
     // A dead server should cost these tests a second, not a quarter minute.
-    FSavedOptions = DefaultDownloadOptions();
-    TDownloadOptions quick;
-    quick.ConnectTimeout = 1s;
-    quick.StallTimeout = 500ms;
-    SetDefaultDownloadOptions(quick);
-}
-
-void TestRefresh::cleanupTestCase()
-{
-    SetDefaultDownloadOptions(FSavedOptions);
-}
+    TQuickDownloads FQuickDownloads;
+};
 
 void TestRefresh::rateAddress()
 {

@@ -1,0 +1,241 @@
+// The system helpers: text positions, full paths, opening an address, and
+// DownloadFile against the loopback server.
+
+#include "TestHttpServer.h"
+#include "TestRoutes.h"
+#include "TestSupport.h"
+
+#include "main/U_Rates.h"
+#include "online/CMSysUtils.h"
+#include "online/U_Refresh.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+class TestCMSysUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void posFrom_data();
+    void posFrom();
+    void copy_data();
+    void copy();
+    void getFullPath();
+    void shellOpen();
+
+    void successWritesBody_data();
+    void successWritesBody();
+    void failureKeepsOldFile_data();
+    void failureKeepsOldFile();
+    void unwritableTargetFails();
+    void eventsFlowDuringDownload();
+};
+
+void TestCMSysUtils::posFrom_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("blank after a picker entry's code")
+        << " "
+        << "USD United States Dollar" << 1 << true << 4;
+    QTest::newRow("search starts at the position") << "b"
+                                                   << "abcabc" << 3 << true << 5;
+    QTest::newRow("found at the start position") << "b"
+                                                 << "abcabc" << 5 << true << 5;
+    QTest::newRow("case ignored on request") << "B"
+                                             << "abc" << 1 << false << 2;
+    QTest::newRow("case kept by default") << "B"
+                                          << "abc" << 1 << true << 0;
+    QTest::newRow("only ASCII letters fold")
+        << QStringLiteral("Ä") << QStringLiteral("xä") << 1 << false << 0;
+    QTest::newRow("absent after the start") << "a"
+                                            << "abcabc" << 5 << true << 0;
+    QTest::newRow("start past the end") << "c"
+                                        << "abc" << 4 << true << 0;
+    QTest::newRow("start below 1 searches from 1") << "a"
+                                                   << "abc" << -3 << true << 1;
+    QTest::newRow("empty needle") << ""
+                                  << "abc" << 1 << true << 0;
+}
+
+void TestCMSysUtils::posFrom()
+{
+    QFETCH(QString, needle);
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(bool, caseSensitive);
+    QFETCH(int, expected);
+    QCOMPARE(PosFrom(needle, text, start, caseSensitive), expected);
+}
+
+void TestCMSysUtils::copy_data()
+{
+    // A count of -1 stands for CopyFrom.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("code of a picker entry") << "USD United States Dollar" << 1 << 3 << "USD";
+    QTest::newRow("fewer at the end") << "abcdef" << 5 << 10 << "ef";
+    QTest::newRow("count 0") << "abcdef" << 2 << 0 << "";
+    QTest::newRow("start past the end") << "abc" << 4 << 1 << "";
+    QTest::newRow("start below 1 counts from 1") << "abcdef" << 0 << 2 << "ab";
+    QTest::newRow("rest from a position") << "abcabc" << 3 << -1 << "cabc";
+    QTest::newRow("rest from the last character") << "abc" << 3 << -1 << "c";
+    QTest::newRow("rest from past the end") << "abc" << 4 << -1 << "";
+    QTest::newRow("rest from 0 is everything") << "abc" << 0 << -1 << "abc";
+}
+
+void TestCMSysUtils::copy()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QCOMPARE(count < 0 ? CopyFrom(text, start) : CopyCount(text, start, count), expected);
+}
+
+void TestCMSysUtils::getFullPath()
+{
+    QTemporaryDir folder;
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QString current = QDir::currentPath();
+    const QString relative = GetFullPath(QStringLiteral("rates.dat"));
+    const QString dotted = GetFullPath(QStringLiteral("sub/../rates.dat"));
+    const QString absolute = GetFullPath(QStringLiteral("/opt/x/rates.dat"));
+    QDir::setCurrent(saved);
+
+    QCOMPARE(relative, current + QStringLiteral("/rates.dat"));
+    QCOMPARE(dotted, current + QStringLiteral("/rates.dat"));
+    QCOMPARE(absolute, QStringLiteral("/opt/x/rates.dat"));
+}
+
+void TestCMSysUtils::shellOpen()
+{
+    TUrlRecorder recorder;
+    const bool opened = ShellOpen(QStringLiteral("http://www.example.com"));
+    const bool openedEmpty = ShellOpen(QString());
+
+    QVERIFY(opened);
+    QVERIFY(!openedEmpty);
+    QCOMPARE(recorder.Opened, QList<QUrl>{QUrl(QStringLiteral("http://www.example.com"))});
+}
+
+void TestCMSysUtils::successWritesBody_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("oldContents"); // empty: no file before
+
+    QTest::newRow("new file") << "/rates" << QByteArray();
+    QTest::newRow("replaces an old file") << "/rates" << QByteArray("JPY=160\r\n");
+    QTest::newRow("follows a redirect") << "/redirect" << QByteArray("JPY=160\r\n");
+}
+
+void TestCMSysUtils::successWritesBody()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, oldContents);
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    if (!oldContents.isEmpty())
+        folder.WriteRates(oldContents);
+
+    QVERIFY(DownloadFile(server.Url() + path, folder.RateFile(), QuickDownloadOptions()));
+
+    QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestCMSysUtils::failureKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("path");    // empty: a port nobody listens on
+    QTest::addColumn<bool>("checkRates"); // taken as a rate body
+
+    QTest::newRow("connection refused") << QString() << false;
+    QTest::newRow("404") << "/missing" << false;
+    QTest::newRow("500 with a page") << "/error" << false;
+    QTest::newRow("body shorter than announced") << "/truncated" << false;
+    QTest::newRow("no answer") << "/stall" << false;
+    QTest::newRow("falls silent midway") << "/stall-midway" << false;
+    QTest::newRow("endless redirects") << "/redirect-loop" << false;
+    QTest::newRow("page instead of rates") << "/portal" << true;
+    QTest::newRow("endless rate body") << "/endless" << true;
+    QTest::newRow("endless body of any kind") << "/endless" << false;
+}
+
+void TestCMSysUtils::failureKeepsOldFile()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, checkRates);
+    const QByteArray old = "JPY=160\r\nUSD=1.05\r\n";
+    TProgramFolder folder;
+    folder.WriteRates(old);
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    const QString url = path.isEmpty()
+                            ? QStringLiteral("http://127.0.0.1:%1/rates").arg(ClosedLoopbackPort())
+                            : server.Url() + path;
+    TDownloadOptions options = QuickDownloadOptions();
+    if (checkRates)
+        options.Body = RateFileBody();
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool fetched = DownloadFile(url, folder.RateFile(), options);
+
+    QVERIFY(!fetched);
+    QVERIFY2(clock.elapsed() < 5000, "a failing download must give up within seconds");
+    QCOMPARE(ReadWholeFile(folder.RateFile()), old);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestCMSysUtils::unwritableTargetFails()
+{
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    const QString target = folder.FilePath(QStringLiteral("no-such-folder/rates.dat"));
+
+    QVERIFY(!DownloadFile(server.Url() + QStringLiteral("/rates"), target, QuickDownloadOptions()));
+    QVERIFY(FolderEntries(folder.Path()).isEmpty());
+}
+
+void TestCMSysUtils::eventsFlowDuringDownload()
+{
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    timer.start();
+
+    // The server holds the answer back for half a second.
+    const bool fetched = DownloadFile(server.Url() + QStringLiteral("/slow"), folder.RateFile(),
+                                      QuickDownloadOptions());
+    timer.stop();
+
+    QVERIFY(fetched);
+    QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("the timer fired %1 times").arg(ticks)));
+    QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
+}
+
+QTEST_MAIN(TestCMSysUtils)
+#include "test_cmsysutils.moc"

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr TDateTime OneMinute = 1.0 / (24 * 60);

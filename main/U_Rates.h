@@ -29,10 +29,7 @@ public:
     QStringView operator[](qsizetype i) const { return at(i); }
     QStringView front() const { return at(0); }
     // The line at the position as a string; empty when there is none.
-    QString value(qsizetype i) const
-    {
-        return i >= 0 && i < size() ? at(i).toString() : QString();
-    }
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i).toString() : QString(); }
 
     void append(QStringView line);
     // Appends 8-bit text as a line, each byte one character.

@@ -26,7 +26,7 @@ public:
         QFont arial(QStringLiteral("Arial"));
         arial.setPixelSize(16);
         Field->setFont(arial);
-        Field->SetFormatSettings(&Settings);
+        Field->SetFormatSettings(Settings);
         Field->SetBeep([this] { ++Beeps; });
         Other = new QLineEdit(this);
         Other->setGeometry(20, 60, 100, 26);
@@ -459,17 +459,18 @@ private slots:
 
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-        // The remembered value is still the initial 1.
+        // ...but the value set then (0) is the one the next change is
+        // compared with, not the initial 1.
         Field()->SetValue(1);
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(changed.count(), 1);
         Field()->SetValue(2.004);
         QCOMPARE(Field()->text(), QStringLiteral("2.00"));
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.count(), 2);
         Field()->SetValue(2.001); // the same text: nothing at all
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.count(), 2);
         Field()->SetValue(1e15);
         QCOMPARE(Field()->text(), QStringLiteral("1E15"));
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 3);
     }
 
     // The calculator's echo: an edit of ed1 sets ed2, whose change runs the

@@ -36,7 +36,7 @@ struct TPickerFixture
 {
     explicit TPickerFixture(const QStringList &texts = Entries)
     {
-        Picker->SetImages(&Images);
+        Picker->SetImages(Images);
         Picker->SetClock([this] { return Now; });
         for (int i = 0; i < texts.size(); ++i) {
             const int position = Picker->AddEntry();
@@ -126,7 +126,7 @@ private slots:
         QList<QPixmap> images = CoinPictures();
         TCurrencyPicker picker;
         QSignalSpy spy(&picker, &TCurrencyPicker::changed);
-        picker.SetImages(&images);
+        picker.SetImages(images);
         for (const QString &text : Entries) {
             const int position = picker.AddEntry();
             picker.SetEntryImageIndex(position, 1);

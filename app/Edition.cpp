@@ -31,8 +31,8 @@ const TEditionTexts &EnglishEdition()
         .InvalidPicture = QStringLiteral("Invalid PNG picture: %1"),
         .PictureDetails = true,
         .PictureNoMemory = QStringLiteral("Not enough memory to read the PNG picture"),
-        .PictureTooWide =
-            QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 in either direction)"),
+        .PictureTooWide = QStringLiteral(
+            "PNG picture too large: %1 x %2 pixels (at most %3 in either direction)"),
         .PictureTooManyPixels =
             QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 pixels in all)"),
         .PictureFileTooLarge =
@@ -52,7 +52,8 @@ const TEditionTexts &GermanEdition()
         .EuroLine = QStringLiteral("EUR=1,00"),
         .ForeignSeparator = QLatin1Char('.'),
         .OwnSeparator = QLatin1Char(','),
-        .AboutText = QStringLiteral("Diese Software wurde von der Harthorne Media GmbH entwickelt."),
+        .AboutText =
+            QStringLiteral("Diese Software wurde von der Harthorne Media GmbH entwickelt."),
         .DescriptionsInGerman = true,
         .InvalidFloat = QStringLiteral("'%1' ist kein gültiger Gleitkommawert"),
         .InvalidInteger = QStringLiteral("'%1' ist kein gültiger Integerwert"),
@@ -69,8 +70,8 @@ const TEditionTexts &GermanEdition()
         .InvalidPicture = QStringLiteral("Ungültiges PNG-Bild"),
         .PictureDetails = false,
         .PictureNoMemory = QStringLiteral("Zu wenig Arbeitsspeicher für das PNG-Bild"),
-        .PictureTooWide = QStringLiteral(
-            "PNG-Bild zu groß: %1 x %2 Pixel (höchstens %3 in jeder Richtung)"),
+        .PictureTooWide =
+            QStringLiteral("PNG-Bild zu groß: %1 x %2 Pixel (höchstens %3 in jeder Richtung)"),
         .PictureTooManyPixels =
             QStringLiteral("PNG-Bild zu groß: %1 x %2 Pixel (höchstens %3 Pixel insgesamt)"),
         .PictureFileTooLarge =

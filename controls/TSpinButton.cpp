@@ -87,8 +87,7 @@ void TSpinButton::mouseReleaseEvent(QMouseEvent *event)
 
 void TSpinButton::changeEvent(QEvent *event)
 {
-    if ((event->type() == QEvent::EnabledChange && !isEnabled())
-        || (event->type() == QEvent::ActivationChange && !isActiveWindow()))
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
         EndPress();
     QWidget::changeEvent(event);
 }
@@ -101,9 +100,15 @@ void TSpinButton::hideEvent(QHideEvent *event)
 
 bool TSpinButton::event(QEvent *event)
 {
-    // A modal window blocks this one, or someone else took the mouse.
-    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::UngrabMouse)
-        EndPress();
+    // A modal window blocks this one, the window is no longer the active
+    // one (children hear of it as WindowDeactivate), or someone else took
+    // the mouse.
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::UngrabMouse: EndPress(); break;
+    default: break;
+    }
     return QWidget::event(event);
 }
 

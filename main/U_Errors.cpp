@@ -36,12 +36,11 @@ void RaiseCannotOpenFile(const QFile &file)
     // edition's: name the usual reasons in the edition's words instead.
     const TEditionTexts &edition = Edition();
     const QFileInfo info(file.fileName());
-    const QString reason = !info.exists()    ? edition.FileNotFound
-                           : info.isDir()    ? edition.FileIsFolder
+    const QString reason = !info.exists()       ? edition.FileNotFound
+                           : info.isDir()       ? edition.FileIsFolder
                            : !info.isReadable() ? edition.FileAccessDenied
                                                 : edition.FileUnreadable;
-    throw TError(
-        edition.CannotOpenFile.arg(QDir::toNativeSeparators(file.fileName()), reason));
+    throw TError(edition.CannotOpenFile.arg(QDir::toNativeSeparators(file.fileName()), reason));
 }
 
 void RaiseInvalidPicture(const QString &libraryDetail)

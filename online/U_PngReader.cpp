@@ -211,15 +211,10 @@ TPngPicture ReadPng(const QByteArray &bytes)
     if (!ReadHeader(reader.Png, reader.Info, &state, &header))
         FailInvalid(reader, state);
     if (header.Width > png_uint_32(PngMaxSide) || header.Height > png_uint_32(PngMaxSide))
-        Fail(reader, Edition()
-                         .PictureTooWide.arg(header.Width)
-                         .arg(header.Height)
-                         .arg(PngMaxSide));
+        Fail(reader, Edition().PictureTooWide.arg(header.Width).arg(header.Height).arg(PngMaxSide));
     if (qint64(header.Width) * qint64(header.Height) > PngMaxPixels)
-        Fail(reader, Edition()
-                         .PictureTooManyPixels.arg(header.Width)
-                         .arg(header.Height)
-                         .arg(PngMaxPixels));
+        Fail(reader,
+             Edition().PictureTooManyPixels.arg(header.Width).arg(header.Height).arg(PngMaxPixels));
 
     TPngPicture picture;
     picture.Kind = KindOf(header);

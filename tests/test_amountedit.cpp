@@ -145,14 +145,18 @@ private slots:
 
         QTest::newRow("dead acute and e at the end are rejected")
             << int(Qt::Key_End) << "" << QString::fromUtf8("\u00e9") << "5.00" << 0 << 1;
-        QTest::newRow("a digit is inserted") << int(Qt::Key_Home) << "" << "7"
+        QTest::newRow("a digit is inserted") << int(Qt::Key_Home) << ""
+                                             << "7"
                                              << "75.00" << 1 << 0;
-        QTest::newRow("a letter among digits is rejected alone")
-            << int(Qt::Key_Home) << "" << "1x2" << "125.00" << 1 << 1;
-        QTest::newRow("the decimal separator jumps behind it")
-            << int(Qt::Key_Home) << "" << ".7" << "5.70" << 1 << 0;
+        QTest::newRow("a letter among digits is rejected alone") << int(Qt::Key_Home) << ""
+                                                                 << "1x2"
+                                                                 << "125.00" << 1 << 1;
+        QTest::newRow("the decimal separator jumps behind it") << int(Qt::Key_Home) << ""
+                                                               << ".7"
+                                                               << "5.70" << 1 << 0;
         QTest::newRow("text being composed changes nothing")
-            << int(Qt::Key_End) << QString::fromUtf8("\u00b4") << "" << "5.00" << 0 << 0;
+            << int(Qt::Key_End) << QString::fromUtf8("\u00b4") << ""
+            << "5.00" << 0 << 0;
     }
     void inputMethodText()
     {
@@ -495,7 +499,8 @@ private slots:
             const QPoint at = w.Field->SpinButton()->geometry().topLeft() + UpPoint();
             QContextMenuEvent request(QContextMenuEvent::Mouse, at, w.Field->mapToGlobal(at));
             QApplication::sendEvent(w.Field, &request);
-            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+                qWarning("the context menu did not open");
             QPointer<QWidget> menu = QApplication::activePopupWidget();
             return std::shared_ptr<void>(nullptr, [menu, &w](void *) {
                 if (menu)
@@ -515,7 +520,8 @@ private slots:
             other->setGeometry(400, 100, 100, 100);
             other->show();
             other->activateWindow();
-            QTest::qWaitForWindowActive(other.get());
+            if (!QTest::qWaitForWindowActive(other.get()))
+                qWarning("the other window did not become active");
             return std::shared_ptr<void>(other);
         });
         QTest::newRow("the field is hidden") << TEndPress([](TFieldWindow &w) {

@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("No currency conversion rates have been found!"));
         QCOMPARE(form.cur1->count(), 0);
         QCOMPARE(form.cur2->count(), 0);
-        QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 12/30/1899"));
+        QCOMPARE(form.lab_update->text(),
+                 QStringLiteral("Last conversion rate update: 12/30/1899"));
         // With nothing to convert between, changing an amount does nothing.
         form.ed1->SetValue(5);
         form.ed1Change(nullptr);
@@ -105,10 +106,12 @@ private slots:
         TForm2 form(FFolder->Options());
         QCOMPARE(dialogs.Shown.size(), 1);
         QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Information);
-        QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("No currency conversion rates have been found!"));
+        QCOMPARE(dialogs.Shown[0].Text,
+                 QStringLiteral("No currency conversion rates have been found!"));
         QCOMPARE(form.cur1->count(), 0);
         QCOMPARE(form.cur2->count(), 0);
-        QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 12/30/1899"));
+        QCOMPARE(form.lab_update->text(),
+                 QStringLiteral("Last conversion rate update: 12/30/1899"));
     }
 
     void lineWithoutEqualsHasAnEmptyName()

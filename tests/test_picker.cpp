@@ -10,8 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QtTest>
 
 namespace {
 

@@ -119,11 +119,16 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("name");
-        QTest::newRow("code and rate") << "USD=2" << "USD";
-        QTest::newRow("up to the first =") << "A=B=C" << "A";
-        QTest::newRow("= first") << "=5" << "";
-        QTest::newRow("no = at all") << "USD 1.5" << "";
-        QTest::newRow("blank line") << "" << "";
+        QTest::newRow("code and rate") << "USD=2"
+                                       << "USD";
+        QTest::newRow("up to the first =") << "A=B=C"
+                                           << "A";
+        QTest::newRow("= first") << "=5"
+                                 << "";
+        QTest::newRow("no = at all") << "USD 1.5"
+                                     << "";
+        QTest::newRow("blank line") << ""
+                                    << "";
     }
     void lineName()
     {

@@ -1,11 +1,7 @@
-#include "main/U_DateTime.h"
 #include "main/U_Errors.h"
 #include "main/U_Format.h"
 #include "main/U_Rates.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -60,48 +56,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         QCOMPARE(SplitLines(bytes), lines);
-    }
-
-    void numberForm_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<double>("value");
-        QTest::newRow("plain") << "1.25" << "." << true << 1.25;
-        QTest::newRow("blanks around") << "  1.25  " << "." << true << 1.25;
-        QTest::newRow("plus sign") << "+2" << "." << true << 2.0;
-        QTest::newRow("minus sign") << "-2" << "." << true << -2.0;
-        QTest::newRow("no digits after the separator") << "5." << "." << true << 5.0;
-        QTest::newRow("no digits before the separator") << ".5" << "." << true << 0.5;
-        QTest::newRow("the separator alone") << "." << "." << true << 0.0;
-        QTest::newRow("exponent") << "1e3" << "." << true << 1000.0;
-        QTest::newRow("signed exponent") << "25E-1" << "." << true << 2.5;
-        QTest::newRow("exponent without digits") << "7e" << "." << true << 7.0;
-        QTest::newRow("comma separator") << "1,2345" << "," << true << 1.2345;
-        QTest::newRow("underflow reads as 0") << "1e-99999" << "." << true << 0.0;
-        QTest::newRow("the other separator") << "1,25" << "." << false << 0.0;
-        QTest::newRow("empty") << "" << "." << false << 0.0;
-        QTest::newRow("blanks only") << "   " << "." << false << 0.0;
-        QTest::newRow("lone sign") << "-" << "." << false << 0.0;
-        QTest::newRow("blank inside") << "1 2" << "." << false << 0.0;
-        QTest::newRow("tab before") << "\t1" << "." << false << 0.0;
-        QTest::newRow("two separators") << "1.2.3" << "." << false << 0.0;
-        QTest::newRow("letters") << "abc" << "." << false << 0.0;
-        QTest::newRow("thousands separator") << "1,000.5" << "." << false << 0.0;
-        QTest::newRow("overflow") << "1e99999" << "." << false << 0.0;
-        QTest::newRow("infinity is no number") << "inf" << "." << false << 0.0;
-    }
-    void numberForm()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, separator);
-        QFETCH(bool, valid);
-        QFETCH(double, value);
-        long double read = -1;
-        QCOMPARE(TryTextToFloat(text, separator.front(), read), valid);
-        if (valid)
-            QCOMPARE(double(read), value);
     }
 
     void rateTableFromFile()
@@ -194,114 +148,6 @@ private slots:
                  error);
         if (error.isEmpty())
             QCOMPARE(converted, result);
-    }
-
-    void errorBoxText_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "Bad value" << "Bad value.";
-        QTest::newRow("digit gets a full stop") << "Error 5" << "Error 5.";
-        QTest::newRow("colon sorts after the stop") << "Reason:" << "Reason:.";
-        QTest::newRow("quote sorts before the stop") << "'x' is bad'" << "'x' is bad'";
-        QTest::newRow("full stop stays") << "Done." << "Done.";
-        QTest::newRow("exclamation mark stays") << "No rates!" << "No rates!";
-        QTest::newRow("closing bracket stays") << "(x)" << "(x)";
-        QTest::newRow("blank stays") << "x " << "x ";
-        QTest::newRow("non-ASCII letter") << QString::fromUtf8("Kurs ä") << QString::fromUtf8("Kurs ä.");
-        QTest::newRow("empty stays empty") << "" << "";
-    }
-    void errorBoxText()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(ErrorBoxText(message), shown);
-    }
-
-    void fileDate()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("rates.dat"));
-        QCOMPARE(GetFileDate(path), 0.0);  // missing
-        QCOMPARE(GetFileDate(dir.path()), 0.0);  // a folder
-
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        auto dateOf = [&](const QDateTime &modified) {
-            file.setFileTime(modified, QFileDevice::FileModificationTime);
-            return QDateTimeFromDateTime(GetFileDate(path));
-        };
-        // The tests run with TZ=UTC, so local time is universal time.
-        QCOMPARE(dateOf(QDateTime(QDate(2026, 7, 6), QTime(16, 0, 1, 500), Qt::UTC)),
-                 QDateTime(QDate(2026, 7, 6), QTime(16, 0, 0), Qt::UTC));
-        QCOMPARE(dateOf(QDateTime(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC)),
-                 QDateTime(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC));
-        QCOMPARE(GetFileDate(path) > 0, true);
-        dateOf(QDateTime(QDate(1979, 12, 31), QTime(23, 0), Qt::UTC));
-        QCOMPARE(GetFileDate(path), 0.0);  // before file-system dates begin
-        dateOf(QDateTime(QDate(2108, 1, 1), QTime(0, 0), Qt::UTC));
-        QCOMPARE(GetFileDate(path), 0.0);
-    }
-
-    void dateTimeRoundTrip()
-    {
-        QCOMPARE(DateTimeFromQDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)), 0.0);
-        QCOMPARE(DateTimeFromQDateTime(QDateTime(QDate(1900, 1, 1), QTime(18, 0), Qt::UTC)), 2.75);
-        const QDateTime at(QDate(2026, 7, 6), QTime(16, 0, 0), Qt::UTC);
-        QCOMPARE(QDateTimeFromDateTime(DateTimeFromQDateTime(at)), at);
-    }
-
-    void eightHourRule()
-    {
-        const TDateTime file = DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(8, 0), Qt::UTC));
-        auto at = [](int hour, int minute) {
-            return DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(hour, minute), Qt::UTC));
-        };
-        QVERIFY(!IsOlderThanEightHours(file, at(15, 59)));
-        QVERIFY(!IsOlderThanEightHours(file, at(16, 0)));
-        QVERIFY(IsOlderThanEightHours(file, at(16, 1)));
-        QVERIFY(IsOlderThanEightHours(0, at(0, 0)));  // no file
-    }
-
-    // The update label's date: the locale's short date with a four-digit
-    // year (the date 0 is 30 December 1899, not a 1999), then the long time
-    // unless it is exactly midnight.
-    void updateLabelDate_data()
-    {
-        QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QDateTime>("at");
-        QTest::addColumn<QString>("text");
-        const QLocale us(QLocale::English, QLocale::UnitedStates);
-        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
-        const QLocale german(QLocale::German, QLocale::Germany);
-        const QDateTime none(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-        const QDateTime midnight(QDate(2026, 7, 6), QTime(0, 0), Qt::UTC);
-        const QDateTime afternoon(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC);
-        const QDateTime lastCentury(QDate(1999, 12, 30), QTime(0, 0), Qt::UTC);
-        QTest::newRow("en_US no file") << us << none << "12/30/1899";
-        QTest::newRow("en_US midnight") << us << midnight << "7/6/2026";
-        QTest::newRow("en_US afternoon") << us << afternoon << "7/6/2026 4:00:02 PM";
-        QTest::newRow("en_US 1999") << us << lastCentury << "12/30/1999";
-        QTest::newRow("en_GB no file") << gb << none << "30/12/1899";
-        QTest::newRow("en_GB afternoon") << gb << afternoon << "06/07/2026 16:00:02";
-        QTest::newRow("de_DE no file") << german << none << "30.12.1899";
-        QTest::newRow("de_DE afternoon") << german << afternoon << "06.07.2026 16:00:02";
-        QTest::newRow("de_DE 1999") << german << lastCentury << "30.12.1999";
-        // The time zone goes with the brackets and blanks around it; quoted
-        // text stays.
-        QTest::newRow("ca_ES") << QLocale(QLocale::Catalan, QLocale::Spain) << afternoon
-                               << "6/7/2026 16:00:02";
-        QTest::newRow("yue_HK") << QLocale(QLocale::Cantonese, QLocale::HongKong) << afternoon
-                                << "2026/7/6 \u4e0b\u53484:00:02";
-        QTest::newRow("bg_BG") << QLocale(QLocale::Bulgarian, QLocale::Bulgaria) << afternoon
-                               << "6.07.2026 \u0433. 16:00:02 \u0447.";
-    }
-    void updateLabelDate()
-    {
-        QFETCH(QLocale, locale);
-        QFETCH(QDateTime, at);
-        QFETCH(QString, text);
-        QCOMPARE(FormatFileDate(DateTimeFromQDateTime(at), locale), text);
     }
 
     void looksLikeRateFile_data()

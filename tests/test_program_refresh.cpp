@@ -85,7 +85,10 @@ void TestProgramRefresh::staleRatesAreFetchedBeforeTheWindowAppears()
     QVERIFY2(fields[1].startsWith("USD "), fields[1].constData());
     QCOMPARE(fields[2], QByteArray("1.08"));
     const QDate fetched = QFileInfo(rateFile).lastModified().date();
-    const QString date = QLocale().toString(fetched, QLocale::ShortFormat);
+    // The date alone, as the label writes it (a time of exactly midnight
+    // adds none).
+    const QString date =
+        FormatFileDate(DateTimeFromQDateTime(QDateTime(fetched, QTime(0, 0), Qt::UTC)), QLocale());
     QVERIFY2(QString::fromUtf8(fields[3]).contains(date), fields[3].constData());
 }
 

@@ -7,8 +7,9 @@
 struct TAppConfig
 {
     QString ServerUrl;  // empty: the server address the program was built with
-    // Empty: the rate address the program was built with, or the rate address
-    // on ServerUrl when that is given.
+    // Empty: the rate address the program was built with (the server's when
+    // the build names none), or the rate address on ServerUrl when that is
+    // given.
     QString RatesUrl;
 };
 

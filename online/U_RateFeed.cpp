@@ -65,7 +65,10 @@ std::optional<QByteArray> RateFeedToRateText(const QByteArray &body)
             // Comes before the root element, so no entity it declares has
             // been used yet.
             return std::nullopt;
-        case QXmlStreamReader::EntityReference: return std::nullopt;
+        case QXmlStreamReader::EntityReference:
+            // An entity the reader could not resolve: there is no text to
+            // take in its place.
+            return std::nullopt;
         case QXmlStreamReader::StartElement:
             ++depth;
             if (depth == 1) {

@@ -42,6 +42,8 @@ void ShowInformation(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text);
+    // Texts may come from the server; markup in them is shown as it is.
+    box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -60,6 +62,7 @@ void ShowErrorBox(const QString &message)
     }
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (!box.parentWidget())
         CentreOnScreen(box);
@@ -74,11 +77,11 @@ void ShowCurrentException(std::exception_ptr error) noexcept
         } catch (const TError &e) {
             ShowErrorBox(e.Message());
         } catch (const std::bad_alloc &) {
-            ShowErrorBox(QStringLiteral("Out of memory"));
+            ShowErrorBox(Edition().OutOfMemory);
         } catch (const std::exception &e) {
             ShowErrorBox(QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            ShowErrorBox(QStringLiteral("Unknown error"));
+            ShowErrorBox(Edition().UnknownError);
         }
     } catch (...) {
         // Showing the box itself failed; there is nothing left to tell.

@@ -1,6 +1,9 @@
 #include "online/U_PngReader.h"
 
+#include "app/Edition.h"
 #include "main/U_Errors.h"
+
+#include <QtEndian>
 
 #include <png.h>
 
@@ -148,7 +151,8 @@ public:
 
 [[noreturn]] void FailInvalid(TReadStruct &reader, const TReadState &state)
 {
-    Fail(reader, QStringLiteral("Invalid PNG picture: %1").arg(QString::fromLatin1(state.Message)));
+    reader.Destroy();
+    RaiseInvalidPicture(QString::fromLatin1(state.Message));
 }
 
 TPngTransparency KindOf(const THeader &header)
@@ -194,38 +198,59 @@ void ApplyGamma(QImage &pixels, png_fixed_point chunkValue)
     }
 }
 
+// libpng allocates a chunk's declared length before it reads the chunk, so
+// a file of a hundred bytes that declares a chunk of 1.5 GB costs 1.5 GB. No
+// chunk up to IEND can be longer than what is left of the file; false when
+// one claims to be. What libpng refuses by itself (no PNG signature, a
+// length above 2^31 - 1) is left to it, with its own message.
+bool ChunksFitTheFile(const QByteArray &bytes)
+{
+    constexpr qsizetype SignatureSize = 8;
+    constexpr qsizetype FrameSize = 12; // length, type and checksum
+    const auto *data = reinterpret_cast<const png_byte *>(bytes.constData());
+    if (bytes.size() < SignatureSize || png_sig_cmp(data, 0, SignatureSize) != 0)
+        return true;
+    qsizetype at = SignatureSize;
+    while (bytes.size() - at >= 8) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (length > PNG_UINT_31_MAX)
+            return true;
+        if (qint64(length) > qint64(bytes.size() - at) - FrameSize)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += FrameSize + qsizetype(length);
+    }
+    return true;
+}
+
 } // namespace
 
 TPngPicture ReadPng(const QByteArray &bytes)
 {
+    if (!ChunksFitTheFile(bytes))
+        RaiseInvalidPicture(QStringLiteral("the file ends too early"));
     TReadState state;
     state.Data = reinterpret_cast<const png_byte *>(bytes.constData());
     state.Size = size_t(bytes.size());
     TReadStruct reader(&state);
     if (!reader.Png || !reader.Info)
-        Fail(reader, QStringLiteral("Not enough memory to read the PNG picture"));
+        Fail(reader, Edition().PictureNoMemory);
 
     THeader header;
     if (!ReadHeader(reader.Png, reader.Info, &state, &header))
         FailInvalid(reader, state);
     if (header.Width > png_uint_32(PngMaxSide) || header.Height > png_uint_32(PngMaxSide))
-        Fail(reader, QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 in either "
-                                    "direction)")
-                         .arg(header.Width)
-                         .arg(header.Height)
-                         .arg(PngMaxSide));
+        Fail(reader, Edition().PictureTooWide.arg(header.Width).arg(header.Height).arg(PngMaxSide));
     if (qint64(header.Width) * qint64(header.Height) > PngMaxPixels)
-        Fail(reader, QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 pixels in "
-                                    "all)")
-                         .arg(header.Width)
-                         .arg(header.Height)
-                         .arg(PngMaxPixels));
+        Fail(reader,
+             Edition().PictureTooManyPixels.arg(header.Width).arg(header.Height).arg(PngMaxPixels));
 
     TPngPicture picture;
     picture.Kind = KindOf(header);
     picture.Pixels = QImage(int(header.Width), int(header.Height), QImage::Format_RGBA8888);
     if (picture.Pixels.isNull())
-        Fail(reader, QStringLiteral("Not enough memory to read the PNG picture"));
+        Fail(reader, Edition().PictureNoMemory);
     std::vector<png_bytep> rows(header.Height);
     for (int y = 0; y < int(header.Height); ++y)
         rows[size_t(y)] = picture.Pixels.scanLine(y);

@@ -1,11 +1,15 @@
 // A test build of the program: the same start-up, fetching from the server
-// named in VALLUMO_TEST_SERVER_URL, and reporting on standard output what the
-// main window shows at the moment it first appears.
+// named in VALLUMO_TEST_SERVER_URL (the rates from VALLUMO_TEST_RATES_URL when
+// set), trusting for https the authorities in the PEM file named in
+// VALLUMO_TEST_CA_FILE when set, and reporting on standard output what the
+// main window shows at the moment it first appears. The program itself reads
+// none of these: only this build does.
 
 #include "app/U_Application.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "main/F_Main.h"
+#include "online/CMSysUtils.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -56,6 +60,13 @@ int main(int argc, char **argv)
     if (config.ServerUrl.isEmpty()) {
         std::fputs("VALLUMO_TEST_SERVER_URL is not set\n", stderr);
         return 2;
+    }
+    config.RatesUrl = qEnvironmentVariable("VALLUMO_TEST_RATES_URL");
+    const QString caFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");
+    if (!caFile.isEmpty()) {
+        TDownloadOptions options = DefaultDownloadOptions();
+        options.CaFile = caFile;
+        SetDefaultDownloadOptions(options);
     }
     return RunVallumo(argc, argv, config);
 }

@@ -23,7 +23,7 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
 // RefreshBanner decide with the same rules.
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 
-// Fetches the rate file beside the executable when it is missing or older
-// than eight hours at now. A body that does not read as a rate file leaves
+// Fetches the rate file when it is missing or older than eight hours at now,
+// into the place that ResolveDataFile gives. A body that does not read as a rate file leaves
 // the old file. True only when a fetch was made and succeeded.
 bool RefreshRates(const TOnlineConfig &config, TDateTime now);

@@ -4,6 +4,7 @@
 #include "main/U_Integer.h"
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
+#include "online/U_DataFiles.h"
 #include "online/U_PngReader.h"
 
 #include <QDir>
@@ -130,9 +131,9 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, const TBanner
 
 void RefreshBanner(const TOnlineConfig &config, TDateTime now)
 {
-    const QString path = GetBannerFileName(config.ExecutablePath);
-    if (BannerNeedsUpdate(path, now))
-        DownloadBanner(BannerBaseUrl(config.ServerUrl), path);
+    const TDataFile file = ResolveDataFile(GetBannerFileName(config.ExecutablePath));
+    if (BannerNeedsUpdate(file.Read, now) && file.MakeWriteFolder())
+        DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write);
 }
 
 bool DrawBanner(QImage &canvas, const QString &path)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/Edition.h"
+
+#include <functional>
+
+class QWidget;
+
+// Gives the widget the accessible name and description of the text.
+void Describe(QWidget *widget, const TAccessibleText &text);
+
+// Lets screen readers know a clickable picture or label as a link and follow
+// it with their press action, as a mouse click would. The widget's accessible
+// name and description say where it leads. Call it before anything asks the
+// widget for its accessible interface.
+void MarkAsLink(QWidget *widget, std::function<void()> follow);

@@ -1,9 +1,5 @@
 #include "app/Edition.h"
 
-#if defined(VALLUMO_EDITION_GERMAN) == defined(VALLUMO_EDITION_ENGLISH)
-#error "Build with exactly one of VALLUMO_EDITION_GERMAN and VALLUMO_EDITION_ENGLISH"
-#endif
-
 const TEditionTexts &EnglishEdition()
 {
     static const TEditionTexts texts{
@@ -80,13 +76,4 @@ const TEditionTexts &GermanEdition()
         .OkButton = {QStringLiteral("OK"), QStringLiteral("Schließt dieses Fenster.")},
     };
     return texts;
-}
-
-const TEditionTexts &Edition()
-{
-#ifdef VALLUMO_EDITION_GERMAN
-    return GermanEdition();
-#else
-    return EnglishEdition();
-#endif
 }

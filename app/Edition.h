@@ -51,7 +51,8 @@ struct TEditionTexts
     TAccessibleText OkButton;
 };
 
-// The edition this library was built as.
+// The edition of the program being linked: defined by the one edition object
+// (app/EditionChoice.cpp) that each program and test links.
 const TEditionTexts &Edition();
 
 // Both editions' tables, for tests that compare them.

@@ -1,9 +1,36 @@
-# vallumo_add_edition(<suffix> <folder>)
+# The program is compiled once: vallumo_core (no widgets) and vallumo_gui
+# (windows and controls) hold every source but the edition choice.
 #
-# Builds one edition: the libraries vallumo_core_<suffix> (no widgets) and
-# vallumo_gui_<suffix> (windows and controls), and the executable
-# <folder>/Vallumo. Each edition has its own folder because the rate file and
-# the banner file live beside the executable.
+# vallumo_add_edition(<suffix> <folder>) then adds one edition:
+#   vallumo_edition_<suffix>  the object that answers Edition(), the only
+#                             source compiled per edition;
+#   vallumo_core_<suffix>     link set: vallumo_core plus that object;
+#   vallumo_gui_<suffix>      link set: vallumo_gui plus vallumo_core_<suffix>;
+#   <folder>/Vallumo          the executable, a main() and a link line.
+# Each edition has its own folder because the rate file and the banner file
+# live beside the executable.
+
+function(vallumo_add_libraries)
+    add_library(vallumo_core STATIC ${VALLUMO_CORE_SOURCES})
+    target_include_directories(vallumo_core PUBLIC
+        ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(vallumo_core PUBLIC Qt6::Core Qt6::Gui PRIVATE PNG::PNG)
+    # libcurl is loaded at run time (online/U_CurlLibrary.cpp): only its
+    # headers are used here.
+    target_include_directories(vallumo_core PRIVATE
+        $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+
+    if(NOT VALLUMO_BUILD_PROGRAMS)
+        return()
+    endif()
+    add_library(vallumo_gui STATIC ${VALLUMO_GUI_SOURCES})
+    target_link_libraries(vallumo_gui PUBLIC vallumo_core Qt6::Widgets)
+    qt_add_resources(vallumo_gui vallumo_pictures
+        PREFIX "/"
+        BASE resources
+        FILES ${VALLUMO_PICTURES})
+endfunction()
+
 function(vallumo_add_edition suffix folder)
     if(suffix STREQUAL "de")
         set(edition_define VALLUMO_EDITION_GERMAN=1)
@@ -11,32 +38,27 @@ function(vallumo_add_edition suffix folder)
         set(edition_define VALLUMO_EDITION_ENGLISH=1)
     endif()
 
-    set(core vallumo_core_${suffix})
-    add_library(${core} STATIC ${VALLUMO_CORE_SOURCES})
-    target_compile_definitions(${core} PUBLIC ${edition_define})
-    target_include_directories(${core} PUBLIC
-        ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(${core} PUBLIC Qt6::Core Qt6::Gui PRIVATE PNG::PNG)
-    # libcurl is loaded at run time (online/U_CurlLibrary.cpp): only its
-    # headers are used here.
-    target_include_directories(${core} PRIVATE
-        $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+    add_library(vallumo_edition_${suffix} OBJECT app/EditionChoice.cpp)
+    target_compile_definitions(vallumo_edition_${suffix} PRIVATE ${edition_define})
+    target_link_libraries(vallumo_edition_${suffix} PRIVATE Qt6::Core)
+    target_include_directories(vallumo_edition_${suffix} PRIVATE ${PROJECT_SOURCE_DIR})
+
+    # The object goes onto the link line of everything that links the set,
+    # directly or through another target.
+    add_library(vallumo_core_${suffix} INTERFACE)
+    target_link_libraries(vallumo_core_${suffix} INTERFACE
+        $<TARGET_OBJECTS:vallumo_edition_${suffix}> vallumo_core)
 
     if(NOT VALLUMO_BUILD_PROGRAMS)
         return()
     endif()
 
-    set(gui vallumo_gui_${suffix})
-    add_library(${gui} STATIC ${VALLUMO_GUI_SOURCES})
-    target_link_libraries(${gui} PUBLIC ${core} Qt6::Widgets)
-    qt_add_resources(${gui} vallumo_pictures_${suffix}
-        PREFIX "/"
-        BASE resources
-        FILES ${VALLUMO_PICTURES})
+    add_library(vallumo_gui_${suffix} INTERFACE)
+    target_link_libraries(vallumo_gui_${suffix} INTERFACE vallumo_gui vallumo_core_${suffix})
 
     set(exe vallumo_${suffix})
     qt_add_executable(${exe} WIN32 app/main.cpp)
-    target_link_libraries(${exe} PRIVATE ${gui})
+    target_link_libraries(${exe} PRIVATE vallumo_gui_${suffix})
     set_target_properties(${exe} PROPERTIES
         OUTPUT_NAME Vallumo
         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${folder})

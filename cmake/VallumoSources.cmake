@@ -1,5 +1,5 @@
-# The program's sources, by library. Both editions compile the same lists; only
-# the edition define differs.
+# The program's sources, by library, each compiled once for both editions; the
+# edition choice (app/EditionChoice.cpp) is the only source built per edition.
 
 # Logic without widgets: rate table, numbers, catalogue, downloads, banner.
 set(VALLUMO_CORE_SOURCES

@@ -1,4 +1,5 @@
-// Built once per edition: the same cases, with the edition's expectations.
+// Compiled once, linked and run as each edition: the same cases, with the
+// expectations of the edition the program was linked as.
 
 #include "TestSupport.h"
 
@@ -22,11 +23,7 @@
 
 namespace {
 
-#ifdef VALLUMO_EDITION_GERMAN
-constexpr bool German = true;
-#else
-constexpr bool German = false;
-#endif
+const bool German = &Edition() == &GermanEdition();
 
 QString Pick(const char *english, const char *german)
 {
@@ -194,9 +191,10 @@ private slots:
         QCOMPARE(form.BitBtn1->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
     }
 
-#ifdef VALLUMO_EDITION_GERMAN
     void bothEditionsBuilt()
     {
+        if (!German)
+            QSKIP("Checked by the German run, which the build makes after both programs");
         for (const char *path : {VALLUMO_ENGLISH_EXE, VALLUMO_GERMAN_EXE}) {
             const QFileInfo exe(QString::fromUtf8(path));
             QVERIFY2(exe.isFile() && exe.isExecutable(), path);
@@ -204,7 +202,6 @@ private slots:
         QVERIFY(QFileInfo(QStringLiteral(VALLUMO_ENGLISH_EXE)).absolutePath()
                 != QFileInfo(QStringLiteral(VALLUMO_GERMAN_EXE)).absolutePath());
     }
-#endif
 };
 
 QTEST_MAIN(TestEditions)

@@ -72,9 +72,9 @@ void TForm3::CreateControls()
             [this] { Guarded([this] { BitBtn1Click(BitBtn1); }); });
 
     const TEditionTexts &edition = Edition();
+    MarkAsLink(url_harthorne, [this] { Guarded([this] { url_programClick(url_harthorne); }); });
     Describe(url_harthorne,
              {edition.HomePageLink.Name, edition.HomePageLink.Description.arg(FHomePage)});
-    MarkAsLink(url_harthorne, [this] { Guarded([this] { url_programClick(url_harthorne); }); });
     Describe(BitBtn1, edition.OkButton);
 }
 

@@ -19,8 +19,13 @@ public:
 
 TLinkTarget *LinkTargetOf(QObject *object)
 {
-    return object ? object->findChild<TLinkTarget *>(QString(), Qt::FindDirectChildrenOnly)
-                  : nullptr;
+    if (!object)
+        return nullptr;
+    // A plain C++ class, which qobject_cast cannot tell from other children.
+    for (QObject *child : object->children())
+        if (auto *target = dynamic_cast<TLinkTarget *>(child))
+            return target;
+    return nullptr;
 }
 
 class TLinkAccessible : public QAccessibleWidget
@@ -69,4 +74,9 @@ void MarkAsLink(QWidget *widget, std::function<void()> follow)
     }();
     Q_UNUSED(installed);
     new TLinkTarget(widget, std::move(follow));
+    // Qt may have made the widget's interface already (a label makes it when
+    // its text is set); that one would hide the link's.
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+    if (made && made->role() != QAccessible::Link)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

@@ -11,6 +11,5 @@ void Describe(QWidget *widget, const TAccessibleText &text);
 
 // Lets screen readers know a clickable picture or label as a link and follow
 // it with their press action, as a mouse click would. The widget's accessible
-// name and description say where it leads. Call it before anything asks the
-// widget for its accessible interface.
+// name and description say where it leads.
 void MarkAsLink(QWidget *widget, std::function<void()> follow);

@@ -119,8 +119,8 @@ void TForm2::DescribeControls()
     Describe(cur1, edition.FirstCurrency);
     Describe(cur2, edition.SecondCurrency);
     Describe(SpeedButton1, edition.AboutButton);
-    Describe(Image4, edition.Banner);
     MarkAsLink(Image4, [this] { Guarded([this] { Image4Click(Image4); }); });
+    Describe(Image4, edition.Banner);
 }
 
 void TForm2::WireEvents()
@@ -189,7 +189,8 @@ void TForm2::ShowUpdateDate()
 
 void TForm2::DrawBannerFile()
 {
-    if (DrawBanner(Image4->Picture(), ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Read))
+    if (DrawBanner(Image4->Picture(),
+                   ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Read))
         Image4->update();
 }
 

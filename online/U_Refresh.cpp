@@ -18,7 +18,8 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)
 {
     return RatesNeedRefresh(ResolveDataFile(RateFilePath(config.ProgramFolder)).Read, now)
-           || BannerNeedsUpdate(ResolveDataFile(GetBannerFileName(config.ExecutablePath)).Read, now);
+           || BannerNeedsUpdate(ResolveDataFile(GetBannerFileName(config.ExecutablePath)).Read,
+                                now);
 }
 
 bool RefreshRates(const TOnlineConfig &config, TDateTime now)

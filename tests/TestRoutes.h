@@ -23,4 +23,7 @@ httplib::Server::Handler Route(TTestHttpServer &server, const QString &name);
 // Serves every answer at its own name.
 void Register(TTestHttpServer &server);
 
+// Serves a banner set of one picture: count.txt holding 1, and 1.png.
+void ServeOneBanner(TTestHttpServer &server, const QByteArray &picture);
+
 } // namespace TestRoutes

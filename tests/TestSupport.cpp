@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 TDialogRecorder::TDialogRecorder()
@@ -58,4 +59,26 @@ QByteArray ReadWholeFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    TToolRun run;
+    if (!process.waitForStarted(10000)) {
+        run.Output = process.errorString().toUtf8();
+        return run;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.Output = process.readAll() + "\n(did not end in time)";
+        return run;
+    }
+    run.Output = process.readAll();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.ExitCode = process.exitCode();
+    return run;
 }

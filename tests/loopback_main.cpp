@@ -1,14 +1,22 @@
 // A test build of the program: the same start-up, fetching from the server
 // named in VALLUMO_TEST_SERVER_URL, and reporting on standard output what the
-// main window shows at the moment it first appears.
+// main window shows at the moment it first appears, and whether libcurl had
+// been sent for by then.
+//
+// VALLUMO_TEST_READONLY_FOLDER names a folder that this build takes as not
+// writable, as a program folder owned by the system is for its users; root,
+// who runs the tests on a build machine, may write into any folder.
 
 #include "app/U_Application.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "main/F_Main.h"
+#include "online/U_CurlLibrary.h"
+#include "online/U_DataFiles.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <cstdio>
@@ -26,9 +34,11 @@ protected:
         auto *form = event->type() == QEvent::Show ? qobject_cast<TForm2 *>(watched) : nullptr;
         if (form && !FReported) {
             FReported = true;
-            const QString line = QStringLiteral("shown|%1|%2|%3\n")
-                                     .arg(form->cur2->EntryText(form->cur2->Selection()),
-                                          form->ed2->text(), form->lab_update->text());
+            const QString line =
+                QStringLiteral("shown|%1|%2|%3|%4\n")
+                    .arg(form->cur2->EntryText(form->cur2->Selection()), form->ed2->text(),
+                         form->lab_update->text(),
+                         TCurlLibrary::LoadStarted() ? QStringLiteral("curl") : QString());
             std::fputs(line.toUtf8().constData(), stdout);
             std::fflush(stdout);
         }
@@ -56,6 +66,14 @@ int main(int argc, char **argv)
     if (config.ServerUrl.isEmpty()) {
         std::fputs("VALLUMO_TEST_SERVER_URL is not set\n", stderr);
         return 2;
+    }
+    const QString readOnly = qEnvironmentVariable("VALLUMO_TEST_READONLY_FOLDER");
+    if (!readOnly.isEmpty()) {
+        const QString canonical = QFileInfo(readOnly).canonicalFilePath();
+        SetFolderWritableCheck([canonical](const QString &folder) {
+            return QFileInfo(folder).canonicalFilePath() != canonical
+                   && QFileInfo(folder).isWritable();
+        });
     }
     return RunVallumo(argc, argv, config);
 }

@@ -25,7 +25,7 @@ TDateTime GetFileDate(const QString &path);
 // formats; the time only when the time of day is not exactly 00:00:00.
 QString FormatFileDate(TDateTime value, const QLocale &locale);
 
-// True when the file at the path is missing or was last written more than
+// True when a file of that date (0: no file) was last written more than
 // eight hours before now.
 bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now);
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release
 exec "build/release/${VALLUMO_EDITION:-english}/Vallumo" "$@"

@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian, when missing.
+# Installs, when missing, the Debian packages that one kind of work needs:
+#   setup.sh run     build and run the program (the default)
+#   setup.sh test    also the test suite, the sanitizer build and the fuzzers
+#   setup.sh bench   also the benchmarks and the start-up measurement
 set -euo pipefail
 
-packages=(
+run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libcurl4-openssl-dev libpng-dev zlib1g-dev
-    libcpp-httplib-dev libbenchmark-dev
-    clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu-core
-    xvfb xauth imagemagick python3-xlib
+)
+test=(
+    libcpp-httplib-dev
+    clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream
 )
+bench=(
+    libbenchmark-dev
+    xvfb xauth python3-xlib
+)
+
+case "${1:-run}" in
+    run) packages=("${run[@]}") ;;
+    test) packages=("${run[@]}" "${test[@]}") ;;
+    bench) packages=("${run[@]}" "${test[@]}" "${bench[@]}") ;;
+    *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds both editions with their tests and runs the whole suite:
-# once plainly, once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzz target for a short bounded time.
+# Sets up, checks the house style, builds both editions with their tests and
+# runs the whole suite: once plainly, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then every fuzz target for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
+
+echo "== house style"
+bash scripts/check-format.sh
 
 echo "== tests"
 cmake --preset dev

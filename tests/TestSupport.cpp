@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -60,6 +62,31 @@ QByteArray ReadWholeFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+TUrlRecorder::TUrlRecorder()
+{
+    for (const char *scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+}
+
+TUrlRecorder::~TUrlRecorder()
+{
+    for (const char *scheme : {"http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TDownloadOptions QuickDownloadOptions()
+{
+    using namespace std::chrono_literals;
+    TDownloadOptions options;
+    options.ConnectTimeout = 1s;
+    options.StallTimeout = 500ms;
+    return options;
+}
+
+QStringList FolderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 
 TToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs)
 {

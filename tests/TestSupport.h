@@ -2,10 +2,13 @@
 
 #include "main/F_Main.h"
 #include "main/U_Dialogs.h"
+#include "online/CMSysUtils.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QObject>
+#include <QUrl>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -55,6 +58,41 @@ private:
 };
 
 QByteArray ReadWholeFile(const QString &path);
+
+// Stands in for the web browser: remembers every http and https address the
+// desktop is asked to open while it lives.
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    TUrlRecorder();
+    ~TUrlRecorder() override;
+
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl &url) { Opened.append(url); }
+};
+
+// Short download time-outs, so that a dead server costs a test a second.
+TDownloadOptions QuickDownloadOptions();
+
+// Makes the quick options the default for downloads while it lives.
+class TQuickDownloads
+{
+public:
+    TQuickDownloads() : FSaved(DefaultDownloadOptions()) { SetDefaultDownloadOptions(QuickDownloadOptions()); }
+    ~TQuickDownloads() { SetDefaultDownloadOptions(FSaved); }
+    TQuickDownloads(const TQuickDownloads &) = delete;
+    TQuickDownloads &operator=(const TQuickDownloads &) = delete;
+
+private:
+    TDownloadOptions FSaved;
+};
+
+// The names in a folder, hidden ones included, sorted.
+QStringList FolderEntries(const QString &folder);
 
 // A command-line tool's run: its exit code (-1 when it could not be started
 // or did not end in time) and what it wrote to standard output and error.

@@ -23,30 +23,6 @@ const QString HomePage = QStringLiteral("http://127.0.0.1:8080");
 
 }  // namespace
 
-// Stands in for the web browser: remembers every address the desktop was
-// asked to open.
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    TUrlRecorder()
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-    ~TUrlRecorder() override
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-
-    QList<QUrl> Opened;
-
-public slots:
-    void Open(const QUrl &url) { Opened.append(url); }
-};
-
 class TestAbout : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "controls/TAmountEdit.h"
 #include "controls/TSpinButton.h"
+#include "main/U_Fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,9 +24,7 @@ public:
         setGeometry(100, 100, 240, 120);
         Field = new TAmountEdit(this);
         Field->setGeometry(20, 20, 100, 26);
-        QFont arial(QStringLiteral("Arial"));
-        arial.setPixelSize(16);
-        Field->setFont(arial);
+        Field->setFont(PixelFont(QStringLiteral("Arial"), 16));
         Field->SetFormatSettings(&Settings);
         Field->SetBeep([this] { ++Beeps; });
         Other = new QLineEdit(this);
@@ -472,43 +471,6 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
-    // The calculator's echo: an edit of ed1 sets ed2, whose change runs the
-    // conversion once more, which writes the same text and so ends there.
-    void mainWindowEcho()
-    {
-        TDialogRecorder dialogs;
-        TProgramFolder folder;
-        folder.WriteRates("USD=2\nGBP=0.5\n");
-        TForm2 form(folder.Options());
-        QSignalSpy ed1Changed(form.ed1, &TAmountEdit::changed);
-        QSignalSpy ed2Changed(form.ed2, &TAmountEdit::changed);
-        QCOMPARE(form.ed1->text(), QStringLiteral("1.00"));
-        QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
-
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        QVERIFY(form.ed1->hasFocus());
-        QCOMPARE(form.ed1->selectedText(), QStringLiteral("1.00"));
-        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 0);
-
-        QTest::keyClick(form.ed1, '5');
-        QCOMPARE(form.ed1->text(), QStringLiteral("5.00"));
-        QCOMPARE(form.ed2->text(), QStringLiteral("10.00"));
-        QCOMPARE(ed1Changed.count(), 1);
-        QCOMPARE(ed2Changed.count(), 1);
-
-        QTest::keyClick(form.ed1, '0');
-        QCOMPARE(form.ed2->text(), QStringLiteral("100.00"));
-        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 4);
-
-        // A press on ed2's button turns the direction first.
-        QTest::mouseClick(form.ed2->SpinButton(), Qt::LeftButton, Qt::NoModifier, UpPoint());
-        QVERIFY(form.FromSecond());
-        QCOMPARE(form.ed2->text(), QStringLiteral("101.00"));
-        QCOMPARE(form.ed1->text(), QStringLiteral("50.50"));
-        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 6);
-        QCOMPARE(dialogs.Shown.size(), 0);
-    }
 };
 
 QTEST_MAIN(TestAmountEdit)

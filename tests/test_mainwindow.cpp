@@ -5,12 +5,14 @@
 #include "app/Edition.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
+#include "controls/TSpinButton.h"
 #include "online/U_DataFiles.h"
 
 #include "TestPngWriter.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -311,6 +313,44 @@ private slots:
         QCOMPARE(form->SpeedButton1->geometry(), QRect(520, 180, 46, 41));
         QCOMPARE(form->lab_update->pos(), QPoint(8, 210));
         QCOMPARE(form->il_flags.size(), 36);
+    }
+
+    // The calculator's echo: an edit of ed1 sets ed2, whose change runs the
+    // conversion once more, which writes the same text and so ends there.
+    void mainWindowEcho()
+    {
+        TDialogRecorder dialogs;
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\nGBP=0.5\n");
+        TForm2 form(folder.Options());
+        QSignalSpy ed1Changed(form.ed1, &TAmountEdit::changed);
+        QSignalSpy ed2Changed(form.ed2, &TAmountEdit::changed);
+        QCOMPARE(form.ed1->text(), QStringLiteral("1.00"));
+        QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.ed1->hasFocus());
+        QCOMPARE(form.ed1->selectedText(), QStringLiteral("1.00"));
+        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 0);
+
+        QTest::keyClick(form.ed1, '5');
+        QCOMPARE(form.ed1->text(), QStringLiteral("5.00"));
+        QCOMPARE(form.ed2->text(), QStringLiteral("10.00"));
+        QCOMPARE(ed1Changed.count(), 1);
+        QCOMPARE(ed2Changed.count(), 1);
+
+        QTest::keyClick(form.ed1, '0');
+        QCOMPARE(form.ed2->text(), QStringLiteral("100.00"));
+        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 4);
+
+        // A press on ed2's button turns the direction first.
+        QTest::mouseClick(form.ed2->SpinButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 12) /* on the up half */);
+        QVERIFY(form.FromSecond());
+        QCOMPARE(form.ed2->text(), QStringLiteral("101.00"));
+        QCOMPARE(form.ed1->text(), QStringLiteral("50.50"));
+        QCOMPARE(ed1Changed.count() + ed2Changed.count(), 6);
+        QCOMPARE(dialogs.Shown.size(), 0);
     }
 };
 

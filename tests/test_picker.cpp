@@ -3,6 +3,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TPickerDelegate.h"
+#include "main/U_Fonts.h"
 #include "main/U_Pictures.h"
 
 #include <QAbstractItemView>
@@ -22,13 +23,6 @@ const QStringList Entries = {
     QStringLiteral("USD United States Dollar"),
 };
 constexpr int EUR = 0, SEK = 1, SGD = 2, TRY = 3, USD = 4;
-
-QFont Arial16()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    return font;
-}
 
 // A shown window holding a picker with the given entries, EUR selected and
 // focused, on a clock the test moves by hand, and a field that Tab moves to.
@@ -310,7 +304,7 @@ private slots:
     void drawsSelectedEntry()
     {
         const QList<QPixmap> images = CoinPictures();
-        const QFont font = Arial16();
+        const QFont font = PixelFont(QStringLiteral("Arial"), 16);
         const QString text = QStringLiteral("USD United States Dollar");
         const int width = QFontMetrics(font).horizontalAdvance(text);
         const QImage image = PaintedEntry(text, true, &images[1], font);
@@ -339,7 +333,7 @@ private slots:
     void drawsUnselectedEntry()
     {
         const QList<QPixmap> images = CoinPictures();
-        const QFont font = Arial16();
+        const QFont font = PixelFont(QStringLiteral("Arial"), 16);
         const QString text = QStringLiteral("EUR Euro");
         const int width = QFontMetrics(font).horizontalAdvance(text);
         const QImage image = PaintedEntry(text, false, &images[0], font);
@@ -354,7 +348,7 @@ private slots:
 
     void ampersandIsDrawnAsItself()
     {
-        const QFont font = Arial16();
+        const QFont font = PixelFont(QStringLiteral("Arial"), 16);
         const QColor base = Colour(QPalette::Base);
         const QImage image = PaintedEntry(QStringLiteral("&&"), false, nullptr, font);
         const int one = QFontMetrics(font).horizontalAdvance(QLatin1Char('&'));
@@ -364,8 +358,7 @@ private slots:
     void coinIsCentredInTallerEntries()
     {
         const QList<QPixmap> images = CoinPictures();
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(40);
+        const QFont font = PixelFont(QStringLiteral("Arial"), 40);
         const int height = TPickerDelegate::EntryHeight(font);
         QCOMPARE(height, QFontMetrics(font).height() + 4);
         const QImage image =

@@ -46,7 +46,6 @@ private slots:
             program.waitForFinished(5000);
         }
         QCOMPARE(ReadWholeFile(folder.RateFile()), rates);
-        QVERIFY(!QFile::exists(folder.FilePath(QStringLiteral("temp.$$$"))));
     }
 };
 

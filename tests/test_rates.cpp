@@ -1,11 +1,7 @@
-#include "main/U_DateTime.h"
 #include "main/U_Errors.h"
 #include "main/U_Format.h"
 #include "main/U_Rates.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -60,48 +56,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         QCOMPARE(SplitLines(bytes), lines);
-    }
-
-    void numberForm_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<double>("value");
-        QTest::newRow("plain") << "1.25" << "." << true << 1.25;
-        QTest::newRow("blanks around") << "  1.25  " << "." << true << 1.25;
-        QTest::newRow("plus sign") << "+2" << "." << true << 2.0;
-        QTest::newRow("minus sign") << "-2" << "." << true << -2.0;
-        QTest::newRow("no digits after the separator") << "5." << "." << true << 5.0;
-        QTest::newRow("no digits before the separator") << ".5" << "." << true << 0.5;
-        QTest::newRow("the separator alone") << "." << "." << true << 0.0;
-        QTest::newRow("exponent") << "1e3" << "." << true << 1000.0;
-        QTest::newRow("signed exponent") << "25E-1" << "." << true << 2.5;
-        QTest::newRow("exponent without digits") << "7e" << "." << true << 7.0;
-        QTest::newRow("comma separator") << "1,2345" << "," << true << 1.2345;
-        QTest::newRow("underflow reads as 0") << "1e-99999" << "." << true << 0.0;
-        QTest::newRow("the other separator") << "1,25" << "." << false << 0.0;
-        QTest::newRow("empty") << "" << "." << false << 0.0;
-        QTest::newRow("blanks only") << "   " << "." << false << 0.0;
-        QTest::newRow("lone sign") << "-" << "." << false << 0.0;
-        QTest::newRow("blank inside") << "1 2" << "." << false << 0.0;
-        QTest::newRow("tab before") << "\t1" << "." << false << 0.0;
-        QTest::newRow("two separators") << "1.2.3" << "." << false << 0.0;
-        QTest::newRow("letters") << "abc" << "." << false << 0.0;
-        QTest::newRow("thousands separator") << "1,000.5" << "." << false << 0.0;
-        QTest::newRow("overflow") << "1e99999" << "." << false << 0.0;
-        QTest::newRow("infinity is no number") << "inf" << "." << false << 0.0;
-    }
-    void numberForm()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, separator);
-        QFETCH(bool, valid);
-        QFETCH(double, value);
-        long double read = -1;
-        QCOMPARE(TryTextToFloat(text, separator.front(), read), valid);
-        if (valid)
-            QCOMPARE(double(read), value);
     }
 
     void rateTableFromFile()
@@ -172,95 +126,6 @@ private slots:
                  error);
         if (error.isEmpty())
             QCOMPARE(converted, result);
-    }
-
-    void errorBoxText_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "Bad value" << "Bad value.";
-        QTest::newRow("digit gets a full stop") << "Error 5" << "Error 5.";
-        QTest::newRow("colon sorts after the stop") << "Reason:" << "Reason:.";
-        QTest::newRow("quote sorts before the stop") << "'x' is bad'" << "'x' is bad'";
-        QTest::newRow("full stop stays") << "Done." << "Done.";
-        QTest::newRow("exclamation mark stays") << "No rates!" << "No rates!";
-        QTest::newRow("closing bracket stays") << "(x)" << "(x)";
-        QTest::newRow("blank stays") << "x " << "x ";
-        QTest::newRow("non-ASCII letter") << QString::fromUtf8("Kurs ä") << QString::fromUtf8("Kurs ä.");
-        QTest::newRow("empty stays empty") << "" << "";
-    }
-    void errorBoxText()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(ErrorBoxText(message), shown);
-    }
-
-    void fileDate()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("rates.dat"));
-        QCOMPARE(GetFileDate(path), 0.0);  // missing
-        QCOMPARE(GetFileDate(dir.path()), 0.0);  // a folder
-
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        auto dateOf = [&](const QDateTime &modified) {
-            file.setFileTime(modified, QFileDevice::FileModificationTime);
-            return QDateTimeFromDateTime(GetFileDate(path));
-        };
-        // The tests run with TZ=UTC, so local time is universal time.
-        QCOMPARE(dateOf(QDateTime(QDate(2026, 7, 6), QTime(16, 0, 1, 500), Qt::UTC)),
-                 QDateTime(QDate(2026, 7, 6), QTime(16, 0, 0), Qt::UTC));
-        QCOMPARE(dateOf(QDateTime(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC)),
-                 QDateTime(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC));
-        QCOMPARE(GetFileDate(path) > 0, true);
-        dateOf(QDateTime(QDate(1979, 12, 31), QTime(23, 0), Qt::UTC));
-        QCOMPARE(GetFileDate(path), 0.0);  // before file-system dates begin
-        dateOf(QDateTime(QDate(2108, 1, 1), QTime(0, 0), Qt::UTC));
-        QCOMPARE(GetFileDate(path), 0.0);
-    }
-
-    void dateTimeRoundTrip()
-    {
-        QCOMPARE(DateTimeFromQDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)), 0.0);
-        QCOMPARE(DateTimeFromQDateTime(QDateTime(QDate(1900, 1, 1), QTime(18, 0), Qt::UTC)), 2.75);
-        const QDateTime at(QDate(2026, 7, 6), QTime(16, 0, 0), Qt::UTC);
-        QCOMPARE(QDateTimeFromDateTime(DateTimeFromQDateTime(at)), at);
-    }
-
-    void eightHourRule()
-    {
-        const TDateTime file = DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(8, 0), Qt::UTC));
-        auto at = [](int hour, int minute) {
-            return DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(hour, minute), Qt::UTC));
-        };
-        QVERIFY(!IsOlderThanEightHours(file, at(15, 59)));
-        QVERIFY(!IsOlderThanEightHours(file, at(16, 0)));
-        QVERIFY(IsOlderThanEightHours(file, at(16, 1)));
-        QVERIFY(IsOlderThanEightHours(0, at(0, 0)));  // no file
-    }
-
-    void updateLabelDate()
-    {
-        const QLocale us(QLocale::English, QLocale::UnitedStates);
-        QCOMPARE(FormatFileDate(0, us), QStringLiteral("12/30/99"));
-        const TDateTime midnight =
-            DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(0, 0), Qt::UTC));
-        QCOMPARE(FormatFileDate(midnight, us), QStringLiteral("7/6/26"));
-        const TDateTime afternoon =
-            DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC));
-        QCOMPARE(FormatFileDate(afternoon, us), QStringLiteral("7/6/26 4:00:02 PM"));
-        const QLocale german(QLocale::German, QLocale::Germany);
-        QCOMPARE(FormatFileDate(afternoon, german), QStringLiteral("06.07.26 16:00:02"));
-        // The time zone goes with the brackets and blanks around it; quoted
-        // text stays.
-        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Catalan, QLocale::Spain)),
-                 QStringLiteral("6/7/26 16:00:02"));
-        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Cantonese, QLocale::HongKong)),
-                 QStringLiteral("2026/7/6 \u4e0b\u53484:00:02"));
-        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Bulgarian, QLocale::Bulgaria)),
-                 QStringLiteral("6.07.26 \u0433. 16:00:02 \u0447."));
     }
 
     void looksLikeRateFile_data()

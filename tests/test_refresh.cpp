@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QtTest>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr TDateTime OneMinute = 1.0 / (24 * 60);
@@ -22,31 +20,15 @@ class TestRefresh : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void rateAddress();
     void refresh_data();
     void refresh();
     void fileBesideTheProgramWhateverTheWorkingDirectory();
 
 private:
-    TDownloadOptions FSavedOptions;
-};
-
-void TestRefresh::initTestCase()
-{
     // A dead server should cost these tests a second, not a quarter minute.
-    FSavedOptions = DefaultDownloadOptions();
-    TDownloadOptions quick;
-    quick.ConnectTimeout = 1s;
-    quick.StallTimeout = 500ms;
-    SetDefaultDownloadOptions(quick);
-}
-
-void TestRefresh::cleanupTestCase()
-{
-    SetDefaultDownloadOptions(FSavedOptions);
-}
+    TQuickDownloads FQuickDownloads;
+};
 
 void TestRefresh::rateAddress()
 {

@@ -1,3 +1,6 @@
+// The system helpers: text positions, full paths, opening an address, and
+// DownloadFile against the loopback server.
+
 #include "TestHttpServer.h"
 #include "TestRoutes.h"
 #include "TestSupport.h"
@@ -5,7 +8,6 @@
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -13,38 +15,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// Short time-outs, so a dead server costs a test a second.
-TDownloadOptions QuickOptions()
-{
-    TDownloadOptions options;
-    options.ConnectTimeout = 1s;
-    options.StallTimeout = 500ms;
-    return options;
-}
-
-QStringList FolderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-} // namespace
-
-// Records the addresses the desktop was asked to open.
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> Opened;
-
-public slots:
-    void Open(const QUrl &url) { Opened.append(url); }
-};
-
-class TestDownload : public QObject
+class TestCMSysUtils : public QObject
 {
     Q_OBJECT
 
@@ -64,7 +35,7 @@ private slots:
     void eventsFlowDuringDownload();
 };
 
-void TestDownload::posFrom_data()
+void TestCMSysUtils::posFrom_data()
 {
     QTest::addColumn<QString>("needle");
     QTest::addColumn<QString>("text");
@@ -95,7 +66,7 @@ void TestDownload::posFrom_data()
                                   << "abc" << 1 << true << 0;
 }
 
-void TestDownload::posFrom()
+void TestCMSysUtils::posFrom()
 {
     QFETCH(QString, needle);
     QFETCH(QString, text);
@@ -105,7 +76,7 @@ void TestDownload::posFrom()
     QCOMPARE(PosFrom(needle, text, start, caseSensitive), expected);
 }
 
-void TestDownload::copy_data()
+void TestCMSysUtils::copy_data()
 {
     // A count of -1 stands for CopyFrom.
     QTest::addColumn<QString>("text");
@@ -124,7 +95,7 @@ void TestDownload::copy_data()
     QTest::newRow("rest from 0 is everything") << "abc" << 0 << -1 << "abc";
 }
 
-void TestDownload::copy()
+void TestCMSysUtils::copy()
 {
     QFETCH(QString, text);
     QFETCH(int, start);
@@ -133,7 +104,7 @@ void TestDownload::copy()
     QCOMPARE(count < 0 ? CopyFrom(text, start) : CopyCount(text, start, count), expected);
 }
 
-void TestDownload::getFullPath()
+void TestCMSysUtils::getFullPath()
 {
     QTemporaryDir folder;
     const QString saved = QDir::currentPath();
@@ -149,20 +120,18 @@ void TestDownload::getFullPath()
     QCOMPARE(absolute, QStringLiteral("/opt/x/rates.dat"));
 }
 
-void TestDownload::shellOpen()
+void TestCMSysUtils::shellOpen()
 {
     TUrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "Open");
     const bool opened = ShellOpen(QStringLiteral("http://www.example.com"));
     const bool openedEmpty = ShellOpen(QString());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
     QVERIFY(opened);
     QVERIFY(!openedEmpty);
     QCOMPARE(recorder.Opened, QList<QUrl>{QUrl(QStringLiteral("http://www.example.com"))});
 }
 
-void TestDownload::successWritesBody_data()
+void TestCMSysUtils::successWritesBody_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("oldContents"); // empty: no file before
@@ -172,7 +141,7 @@ void TestDownload::successWritesBody_data()
     QTest::newRow("follows a redirect") << "/redirect" << QByteArray("JPY=160\r\n");
 }
 
-void TestDownload::successWritesBody()
+void TestCMSysUtils::successWritesBody()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, oldContents);
@@ -183,13 +152,13 @@ void TestDownload::successWritesBody()
     if (!oldContents.isEmpty())
         folder.WriteRates(oldContents);
 
-    QVERIFY(DownloadFile(server.Url() + path, folder.RateFile(), QuickOptions()));
+    QVERIFY(DownloadFile(server.Url() + path, folder.RateFile(), QuickDownloadOptions()));
 
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }
 
-void TestDownload::failureKeepsOldFile_data()
+void TestCMSysUtils::failureKeepsOldFile_data()
 {
     QTest::addColumn<QString>("path"); // empty: a port nobody listens on
     QTest::addColumn<bool>("checkRates");
@@ -204,7 +173,7 @@ void TestDownload::failureKeepsOldFile_data()
     QTest::newRow("page instead of rates") << "/portal" << true;
 }
 
-void TestDownload::failureKeepsOldFile()
+void TestCMSysUtils::failureKeepsOldFile()
 {
     QFETCH(QString, path);
     QFETCH(bool, checkRates);
@@ -217,7 +186,7 @@ void TestDownload::failureKeepsOldFile()
     const QString url = path.isEmpty()
                             ? QStringLiteral("http://127.0.0.1:%1/rates").arg(ClosedLoopbackPort())
                             : server.Url() + path;
-    TDownloadOptions options = QuickOptions();
+    TDownloadOptions options = QuickDownloadOptions();
     if (checkRates)
         options.Accept = &LooksLikeRateFile;
 
@@ -231,7 +200,7 @@ void TestDownload::failureKeepsOldFile()
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }
 
-void TestDownload::unwritableTargetFails()
+void TestCMSysUtils::unwritableTargetFails()
 {
     TTestHttpServer server;
     TestRoutes::Register(server);
@@ -239,11 +208,11 @@ void TestDownload::unwritableTargetFails()
     TProgramFolder folder;
     const QString target = folder.FilePath(QStringLiteral("no-such-folder/rates.dat"));
 
-    QVERIFY(!DownloadFile(server.Url() + QStringLiteral("/rates"), target, QuickOptions()));
+    QVERIFY(!DownloadFile(server.Url() + QStringLiteral("/rates"), target, QuickDownloadOptions()));
     QVERIFY(FolderEntries(folder.Path()).isEmpty());
 }
 
-void TestDownload::eventsFlowDuringDownload()
+void TestCMSysUtils::eventsFlowDuringDownload()
 {
     TTestHttpServer server;
     TestRoutes::Register(server);
@@ -257,7 +226,7 @@ void TestDownload::eventsFlowDuringDownload()
 
     // The server holds the answer back for half a second.
     const bool fetched =
-        DownloadFile(server.Url() + QStringLiteral("/slow"), folder.RateFile(), QuickOptions());
+        DownloadFile(server.Url() + QStringLiteral("/slow"), folder.RateFile(), QuickDownloadOptions());
     timer.stop();
 
     QVERIFY(fetched);
@@ -265,5 +234,5 @@ void TestDownload::eventsFlowDuringDownload()
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
 }
 
-QTEST_MAIN(TestDownload)
-#include "test_download.moc"
+QTEST_MAIN(TestCMSysUtils)
+#include "test_cmsysutils.moc"

@@ -87,6 +87,7 @@ TDownloadOptions QuickDownloadOptions()
 QStringList FolderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 TToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs)
 {

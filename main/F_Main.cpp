@@ -116,6 +116,8 @@ void TForm2::DescribeControls()
     const TEditionTexts &edition = Edition();
     Describe(ed1, edition.FirstAmount);
     Describe(ed2, edition.SecondAmount);
+    MarkAsNamedChoice(cur1);
+    MarkAsNamedChoice(cur2);
     Describe(cur1, edition.FirstCurrency);
     Describe(cur2, edition.SecondCurrency);
     Describe(SpeedButton1, edition.AboutButton);

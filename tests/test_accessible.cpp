@@ -1,11 +1,13 @@
 #include "controls/U_Accessible.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
 #include <QtTest>
 
 // Links for screen readers: the role, the press action, and an interface
-// that Qt had made before the widget became a link.
+// that Qt had made before the widget became a link; drop-down lists that
+// keep their own names.
 class TestAccessible : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,23 @@ private slots:
         QVERIFY(link->actionInterface());
         link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(followed, 1);
+    }
+
+    // Qt on Unix would call the list after its entry; the entry is its value.
+    void choiceKeepsItsOwnName()
+    {
+        QComboBox box;
+        box.addItems({QStringLiteral("EUR Euro"), QStringLiteral("USD United States Dollar")});
+        MarkAsNamedChoice(&box);
+        Describe(&box, {QStringLiteral("First currency"), QStringLiteral("The currency.")});
+        box.setCurrentIndex(1);
+
+        QAccessibleInterface *choice = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(choice);
+        QCOMPARE(choice->role(), QAccessible::ComboBox);
+        QCOMPARE(choice->text(QAccessible::Name), QStringLiteral("First currency"));
+        QCOMPARE(choice->text(QAccessible::Description), QStringLiteral("The currency."));
+        QCOMPARE(choice->text(QAccessible::Value), QStringLiteral("USD United States Dollar"));
     }
 };
 

@@ -14,13 +14,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VALLUMO_SERVER_URL})
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "currency calculator for the euro reference rates
- Two amount fields and two currency pickers: typing an amount, stepping it
- or choosing another currency converts it into the other currency at once,
- in either direction. The rates are fetched anew at start-up when they are
- older than eight hours; each user keeps the fetched files in their own data
- folder. English (vallumo) and German (vallumo-de) editions.")
+# The summary is the package's one-line synopsis; this is the text below it.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Two amount fields and two currency pickers: typing an amount, stepping it
+or choosing another currency converts it into the other currency at once,
+in either direction. The rates are fetched anew at start-up when they are
+older than eight hours; each user keeps the fetched files in their own data
+folder. English (vallumo) and German (vallumo-de) editions.")
 # The libraries the executables link are found by dpkg-shlibdeps. libcurl
 # is loaded at run time (online/U_CurlLibrary.cpp), where no tool sees it:
 # its soname libcurl.so.4 comes with libcurl4, and the protocol options that

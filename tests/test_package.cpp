@@ -77,7 +77,10 @@ private slots:
         QCOMPARE(Field("Architecture"), architecture);
         QCOMPARE(Field("Section"), QByteArray("utils"));
         QVERIFY(!Field("Maintainer").isEmpty());
-        QVERIFY(Field("Description").startsWith("currency calculator"));
+        const QByteArray description = Field("Description");
+        QVERIFY(description.startsWith("currency calculator"));
+        // The text below the synopsis, each line indented by one blank.
+        QVERIFY2(description.contains("\n Two amount fields"), description.constData());
 
         // What the executables link, found by dpkg-shlibdeps, and the
         // libcurl that they load at run time.

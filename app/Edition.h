@@ -32,6 +32,26 @@ struct TEditionTexts
     QString InvalidOperation;
     QString Overflow;
 
+    // The error box's messages for a file that cannot be opened: %1 the
+    // path, %2 one of the reasons below.
+    QString CannotOpenFile;
+    QString FileNotFound;
+    QString FileIsFolder;
+    QString FileAccessDenied;
+    QString FileUnreadable;
+    // Errors without a message of the program's own.
+    QString OutOfMemory;
+    QString UnknownError;
+    // The banner picture reader's messages. %1 of InvalidPicture is the PNG
+    // library's own detail, which is English: only an edition whose
+    // PictureDetails is set shows it.
+    QString InvalidPicture;
+    bool PictureDetails;
+    QString PictureNoMemory;
+    QString PictureTooWide;       // %1 x %2 pixels, %3 the most in either direction
+    QString PictureTooManyPixels; // %1 x %2 pixels, %3 the most in all
+    QString PictureFileTooLarge;  // %1 bytes, %2 the most
+
     // Qt's own translation to install for standard buttons ("" for none).
     QString QtTranslation;
 

@@ -14,6 +14,8 @@
 #include <QStyleOptionFrame>
 #include <QWheelEvent>
 
+#include <limits>
+
 namespace {
 
 // The sunken border round the field's inner area.
@@ -26,6 +28,9 @@ constexpr int UndoDepth = 100;
 TAmountEdit::TAmountEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // No cut at the line edit's default 32,767 characters: an amount field
+    // takes text of any length.
+    setMaxLength(std::numeric_limits<int>::max());
     FSpinButton = new TSpinButton(this);
     FSpinButton->setObjectName(QStringLiteral("SpinButton"));
     connect(FSpinButton, &TSpinButton::pressed, this, [this] {
@@ -39,21 +44,13 @@ TAmountEdit::TAmountEdit(QWidget *parent) : QLineEdit(parent)
     PlaceSpinButton();
 }
 
-void TAmountEdit::SetFormatSettings(const TFormatSettings *settings)
+void TAmountEdit::SetFormatSettings(const TFormatSettings &settings)
 {
-    // The text stays the same value in the new separators; the value did not
-    // change, so nothing is announced.
     const long double value = Value();
     FSettings = settings;
     const QString newText = FormatAmount(value, Settings());
     if (newText != text())
         ReplaceText(newText);
-}
-
-const TFormatSettings &TAmountEdit::Settings() const
-{
-    static const TFormatSettings fallback;
-    return FSettings ? *FSettings : fallback;
 }
 
 void TAmountEdit::SetBeep(std::function<void()> beep)
@@ -84,8 +81,13 @@ void TAmountEdit::SetValue(long double value)
     // box whose text is set.
     FUndo.clear();
     FRedo.clear();
-    if (FShown)
+    if (FShown) {
         Rewrite();
+    } else {
+        // Set before the window appears (the start-up conversion): no event,
+        // but the next edit must be compared with what the field shows.
+        FLastValue = Value();
+    }
 }
 
 void TAmountEdit::Step(int direction)
@@ -254,10 +256,29 @@ void TAmountEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+void TAmountEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text that an input method commits (dead keys, compose sequences, IMEs)
+    // is typing too: it goes through the same key table as typed keys. The
+    // line edit only shows the text being composed.
+    const QString committed = event->commitString();
+    if (committed.isEmpty() && event->replacementLength() == 0) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+    for (const QChar c : committed)
+        TypeCharacter(c);
+    event->accept();
+}
+
 void TAmountEdit::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
-    if (!hasFocus() || (delta == 0 && event->angleDelta().x() != 0)) {
+    // A wheel message with no delta at all (touchpads send them as a scroll
+    // begins and ends) is no step; a sideways one is not the field's.
+    if (!hasFocus() || delta == 0) {
         QLineEdit::wheelEvent(event);
         return;
     }

@@ -21,14 +21,16 @@ class TAmountEdit : public QLineEdit
 public:
     explicit TAmountEdit(QWidget *parent = nullptr);
 
-    // The separators to write and read with; the settings object is shared
-    // with the main window and must outlive the field.
-    void SetFormatSettings(const TFormatSettings *settings);
+    // The separators to write and read with. The text keeps its value in the
+    // new separators, and since the value does not change nothing is
+    // announced.
+    void SetFormatSettings(const TFormatSettings &settings);
+    const TFormatSettings &FormatSettings() const { return FSettings; }
 
     long double Value() const;
     // Writes the value's text. Until the field has first been shown only the
-    // text changes; afterwards the rewrite follows, and with it the change
-    // event.
+    // text changes, and the value becomes the one the next edit is compared
+    // with; afterwards the rewrite follows, and with it the change event.
     void SetValue(long double value);
 
     // One step of 1 up (+1) or down (-1), as the Up/Down keys, the wheel and
@@ -52,6 +54,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -66,7 +69,7 @@ private:
         int Cursor = 0;
     };
 
-    const TFormatSettings &Settings() const;
+    const TFormatSettings &Settings() const { return FSettings; }
     void TextEdited();
     void UserChanged(const TState &before);
     void RememberForUndo(const TState &before);
@@ -78,7 +81,7 @@ private:
     void PlaceSpinButton();
     void Beep();
 
-    const TFormatSettings *FSettings = nullptr;
+    TFormatSettings FSettings;
     TSpinButton *FSpinButton = nullptr;
     std::function<void()> FBeep;
     long double FLastValue = 1; // the value at the last change notification

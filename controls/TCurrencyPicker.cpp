@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -45,6 +46,9 @@ TCurrencyPicker::TCurrencyPicker(QWidget *parent)
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Characters must arrive as key presses for the typed search.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Only a click or Tab gives a picker the focus: scrolling past it must
+    // not take the focus, and with it the currency (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(16);
     setFont(arial);
@@ -60,7 +64,7 @@ TCurrencyPicker::TCurrencyPicker(QWidget *parent)
     connect(this, &QComboBox::currentIndexChanged, this, &TCurrencyPicker::CurrentIndexChanged);
 }
 
-void TCurrencyPicker::SetImages(const QList<QPixmap> *images)
+void TCurrencyPicker::SetImages(const QList<QPixmap> &images)
 {
     FDelegate->SetImages(images);
     update();
@@ -223,6 +227,17 @@ void TCurrencyPicker::paintEvent(QPaintEvent *)
     TPickerDelegate::PaintEntry(painter, entry, FDelegate->Coin(EntryImageIndex(position)),
                                 itemText(position), hasFocus() || ListOpen(), palette(), group,
                                 font());
+}
+
+void TCurrencyPicker::wheelEvent(QWheelEvent *event)
+{
+    // The wheel chooses a currency only in the picker that has the focus;
+    // over any other it changes nothing.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void TCurrencyPicker::changeEvent(QEvent *event)

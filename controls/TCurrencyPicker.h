@@ -26,9 +26,10 @@ public:
 
     explicit TCurrencyPicker(QWidget *parent = nullptr);
 
-    // The image list the entries' picture indexes point into; it must
-    // outlive the picker.
-    void SetImages(const QList<QPixmap> *images);
+    // The image list the entries' picture indexes point into. The list is
+    // shared, not copied: every picker given the same list holds the same
+    // pictures.
+    void SetImages(const QList<QPixmap> &images);
 
     int AddEntry(); // appends an empty entry; returns its position
     void SetEntryText(int position, const QString &text);
@@ -53,6 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -43,9 +43,9 @@ TPickerDelegate::TPickerDelegate(QObject *parent) : QStyledItemDelegate(parent)
 
 const QPixmap *TPickerDelegate::Coin(int imageIndex) const
 {
-    if (!FImages || imageIndex < 0 || imageIndex >= FImages->size())
+    if (imageIndex < 0 || imageIndex >= FImages.size())
         return nullptr;
-    return &FImages->at(imageIndex);
+    return &FImages.at(imageIndex);
 }
 
 int TPickerDelegate::EntryHeight(const QFont &font)

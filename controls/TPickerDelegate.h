@@ -19,9 +19,9 @@ public:
 
     explicit TPickerDelegate(QObject *parent = nullptr);
 
-    // The image list the entries' picture indexes point into; it must
-    // outlive the delegate.
-    void SetImages(const QList<QPixmap> *images) { FImages = images; }
+    // The image list the entries' picture indexes point into (shared with
+    // whoever else holds it).
+    void SetImages(const QList<QPixmap> &images) { FImages = images; }
     const QPixmap *Coin(int imageIndex) const;
 
     // The larger of the font's cell height plus 4 and the coin's height.
@@ -40,5 +40,5 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    const QList<QPixmap> *FImages = nullptr;
+    QList<QPixmap> FImages;
 };

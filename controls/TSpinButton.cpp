@@ -1,6 +1,7 @@
 #include "controls/TSpinButton.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,6 +51,10 @@ void TSpinButton::mousePressEvent(QMouseEvent *event)
     event->accept();
     FPressedHalf = half;
     FPointerHalf = half;
+    // The release may go to another widget or window (an error box opened by
+    // the step, a context menu); watch the whole application for it while
+    // the press lasts.
+    qApp->installEventFilter(this);
     update();
     // The field takes the focus before the first step, so that its entry
     // event comes first; either may have removed or disabled this button.
@@ -77,14 +82,56 @@ void TSpinButton::mouseMoveEvent(QMouseEvent *event)
 void TSpinButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        Stop();
+        EndPress();
 }
 
 void TSpinButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange && !isEnabled())
-        Stop();
+        EndPress();
     QWidget::changeEvent(event);
+}
+
+void TSpinButton::hideEvent(QHideEvent *event)
+{
+    EndPress();
+    QWidget::hideEvent(event);
+}
+
+bool TSpinButton::event(QEvent *event)
+{
+    // A modal window blocks this one, the window is no longer the active
+    // one (children hear of it as WindowDeactivate), or someone else took
+    // the mouse.
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::UngrabMouse: EndPress(); break;
+    default: break;
+    }
+    return QWidget::event(event);
+}
+
+bool TSpinButton::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            EndPress();
+        break;
+    case QEvent::Show:
+        // A pop-up takes the mouse; a modal window blocks this one (it also
+        // sends WindowBlocked, but only once it is shown).
+        if (watched->isWidgetType()) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget != window()
+                && (widget->windowType() == Qt::Popup || widget->isModal()))
+                EndPress();
+        }
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSpinButton::Repeat()
@@ -97,9 +144,10 @@ void TSpinButton::Repeat()
     emit stepped(FPressedHalf == UpHalf ? 1 : -1);
 }
 
-void TSpinButton::Stop()
+void TSpinButton::EndPress()
 {
     FRepeatTimer.stop();
+    qApp->removeEventFilter(this);
     if (FPressedHalf != NoHalf) {
         FPressedHalf = NoHalf;
         FPointerHalf = NoHalf;

@@ -8,7 +8,10 @@
 // the lower-right half down. A left-button press announces itself with
 // pressed() and then steps once; held down it steps again after a first delay
 // and then at a shorter interval, but only while the pointer stays on the
-// half where the press began.
+// half where the press began. The repetition lasts only as long as the
+// press: it ends with the left button's release wherever it goes, and with
+// anything that takes the press away from the button (a pop-up or modal
+// window, the window losing activation, the button hidden or disabled).
 class TSpinButton : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // Ends a held press as if the button had been released; the next press
+    // starts afresh. The field calls it when a step has failed.
+    void EndPress();
+    bool IsHeld() const { return FPressedHalf != NoHalf; }
+
 signals:
     // A press is about to step; the field takes the focus here.
     void pressed();
@@ -39,10 +47,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Repeat();
-    void Stop();
     void DrawHalf(QPainter &painter, THalf half, bool sunken);
 
     QTimer FRepeatTimer;

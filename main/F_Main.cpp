@@ -5,6 +5,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
+#include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
 #include "data/U_Data.h"
 #include "main/U_Dialogs.h"
@@ -18,7 +19,6 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
@@ -67,6 +67,9 @@ void TForm2::CreateControls()
     QPalette grey = lab_update->palette();
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
     lab_update->setPalette(grey);
+    // On the window's button-face background a label would take ButtonText
+    // for its letters and ignore the grey.
+    lab_update->setForegroundRole(QPalette::WindowText);
     lab_update->move(8, 210);
     lab_update->adjustSize();
 
@@ -96,11 +99,11 @@ void TForm2::CreateControls()
 
     for (TAmountEdit *field : {ed1, ed2}) {
         field->setFont(arial);
-        field->SetFormatSettings(&FFormatSettings);
+        field->SetFormatSettings(FFormatSettings);
     }
     for (TCurrencyPicker *picker : {cur1, cur2}) {
         picker->setFont(arial);
-        picker->SetImages(&il_flags);
+        picker->SetImages(il_flags);
     }
     setTabOrder(ed1, ed2);
     setTabOrder(ed2, cur1);
@@ -129,7 +132,14 @@ void TForm2::WireEvents()
 {
     // Every handler runs behind Guarded: an error ends the handler and is
     // shown in the error box, and the program goes on.
-    auto change = [this] { Guarded([this] { ed1Change(sender()); }); };
+    // A failed conversion also ends a held up/down button: its next step
+    // would only fail again, box after box.
+    auto change = [this] {
+        if (!Guarded([this] { ed1Change(sender()); })) {
+            for (TAmountEdit *field : {ed1, ed2})
+                field->SpinButton()->EndPress();
+        }
+    };
     connect(ed1, &TAmountEdit::changed, this, change);
     connect(ed2, &TAmountEdit::changed, this, change);
     connect(cur1, &TCurrencyPicker::changed, this, change);
@@ -146,7 +156,9 @@ void TForm2::FormCreate()
     setWindowTitle(Edition().MainCaption);
     FRateList = std::make_unique<TRateList>();
     RefreshOnlineData();
-    if (!QFileInfo::exists(RateFileName()))
+    // A folder of that name is no rate file either.
+    const QFileInfo rateFile(RateFileName());
+    if (!rateFile.exists() || rateFile.isDir())
         ShowInformation(Edition().NoRatesMessage);
     else
         LoadRateFile();
@@ -174,8 +186,7 @@ void TForm2::LoadRateFile()
 {
     QFile file(RateFileName());
     if (!file.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("Cannot open file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        RaiseCannotOpenFile(file);
     const TEditionTexts &edition = Edition();
     *FRateList = MakeRateList(file.readAll(), edition.EuroLine, edition.ForeignSeparator,
                               edition.OwnSeparator);
@@ -289,20 +300,14 @@ TDateTime TForm2::CurrentTime() const
 void TForm2::changeEvent(QEvent *event)
 {
     // The separators follow the user's regional settings when they change;
-    // the date formats stay those read at start.
+    // the date formats stay those read at start. Each field keeps its value
+    // in the new separators, so nothing converts.
     if (event->type() == QEvent::LocaleChange) {
         const TFormatSettings fresh = TFormatSettings::FromLocale(QLocale());
-        if (fresh.DecimalSeparator != FFormatSettings.DecimalSeparator
-            || fresh.ThousandSeparator != FFormatSettings.ThousandSeparator) {
-            // Read both amounts in the old separators before they change, then
-            // write them back in the new ones: same values, so no conversion.
-            const long double amount1 = ed1->Value();
-            const long double amount2 = ed2->Value();
-            FFormatSettings.DecimalSeparator = fresh.DecimalSeparator;
-            FFormatSettings.ThousandSeparator = fresh.ThousandSeparator;
-            ed1->SetValue(amount1);
-            ed2->SetValue(amount2);
-        }
+        FFormatSettings.DecimalSeparator = fresh.DecimalSeparator;
+        FFormatSettings.ThousandSeparator = fresh.ThousandSeparator;
+        for (TAmountEdit *field : {ed1, ed2})
+            field->SetFormatSettings(FFormatSettings);
     }
     QWidget::changeEvent(event);
 }

@@ -55,6 +55,31 @@ QString LongTimeFormat(const QLocale &locale)
     return result.trimmed();
 }
 
+// The locale's short date format with every unquoted year field widened to
+// four digits: Qt's short formats write "yy", which would show a file of
+// 1999 and the date 0 (30 December 1899) alike as "99".
+QString ShortDateFormat(const QLocale &locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString result;
+    result.reserve(format.size() + 2);
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (!quoted && c == QLatin1Char('y')) {
+            while (i < format.size() && format.at(i) == QLatin1Char('y'))
+                ++i;
+            result += QLatin1String("yyyy");
+            continue;
+        }
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        result += c;
+        ++i;
+    }
+    return result;
+}
+
 } // namespace
 
 TDateTime DateTimeFromQDateTime(const QDateTime &local)
@@ -105,7 +130,7 @@ TDateTime GetFileDate(const QString &path)
 QString FormatFileDate(TDateTime value, const QLocale &locale)
 {
     const QDateTime at = QDateTimeFromDateTime(value);
-    QString text = locale.toString(at.date(), QLocale::ShortFormat);
+    QString text = locale.toString(at.date(), ShortDateFormat(locale));
     const QTime time = at.time();
     if (time.hour() != 0 || time.minute() != 0 || time.second() != 0)
         text += QLatin1Char(' ') + locale.toString(time, LongTimeFormat(locale));

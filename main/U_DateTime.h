@@ -22,7 +22,8 @@ TDateTime Now();
 TDateTime GetFileDate(const QString &path);
 
 // "<date>" or "<date> <time>" in the locale's short date and long time
-// formats; the time only when the time of day is not exactly 00:00:00.
+// formats, the year always with four digits; the time only when the time of
+// day is not exactly 00:00:00.
 QString FormatFileDate(TDateTime value, const QLocale &locale);
 
 // True when a file of that date (0: no file) was last written more than

@@ -74,11 +74,11 @@ void ShowCurrentException(std::exception_ptr error) noexcept
         } catch (const TError &e) {
             ShowErrorBox(e.Message());
         } catch (const std::bad_alloc &) {
-            ShowErrorBox(QStringLiteral("Out of memory"));
+            ShowErrorBox(Edition().OutOfMemory);
         } catch (const std::exception &e) {
             ShowErrorBox(QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            ShowErrorBox(QStringLiteral("Unknown error"));
+            ShowErrorBox(Edition().UnknownError);
         }
     } catch (...) {
         // Showing the box itself failed; there is nothing left to tell.

@@ -2,6 +2,9 @@
 
 #include "app/Edition.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 void RaiseInvalidFloat(QStringView text)
 {
     throw TError(Edition().InvalidFloat.arg(text));
@@ -25,6 +28,26 @@ void RaiseInvalidOperation()
 void RaiseOverflow()
 {
     throw TError(Edition().Overflow);
+}
+
+void RaiseCannotOpenFile(const QFile &file)
+{
+    // The system's own reason is in the system's language, not the
+    // edition's: name the usual reasons in the edition's words instead.
+    const TEditionTexts &edition = Edition();
+    const QFileInfo info(file.fileName());
+    const QString reason = !info.exists()       ? edition.FileNotFound
+                           : info.isDir()       ? edition.FileIsFolder
+                           : !info.isReadable() ? edition.FileAccessDenied
+                                                : edition.FileUnreadable;
+    throw TError(edition.CannotOpenFile.arg(QDir::toNativeSeparators(file.fileName()), reason));
+}
+
+void RaiseInvalidPicture(const QString &libraryDetail)
+{
+    const TEditionTexts &edition = Edition();
+    throw TError(edition.PictureDetails ? edition.InvalidPicture.arg(libraryDetail)
+                                        : edition.InvalidPicture);
 }
 
 QString ErrorBoxText(const QString &message)

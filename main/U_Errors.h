@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <exception>
@@ -25,6 +26,13 @@ private:
 [[noreturn]] void RaiseDivisionByZero();
 [[noreturn]] void RaiseInvalidOperation();
 [[noreturn]] void RaiseOverflow();
+
+// A file that failed to open, with the reason in the edition's language.
+[[noreturn]] void RaiseCannotOpenFile(const QFile &file);
+
+// A banner file that is no valid PNG picture; libraryDetail is the PNG
+// library's (English) reason.
+[[noreturn]] void RaiseInvalidPicture(const QString &libraryDetail);
 
 // The text the error box shows: the message, with a "." appended when its
 // last character sorts after "." (a letter, a digit, a colon, ...).

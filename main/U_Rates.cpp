@@ -46,7 +46,7 @@ TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
 QStringView LineName(QStringView line)
 {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? line : line.left(eq);
+    return eq < 0 ? QStringView() : line.left(eq);
 }
 
 double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)

@@ -21,8 +21,8 @@ QStringList SplitLines(const QByteArray &bytes);
 TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
                        QChar foreignSeparator, QChar ownSeparator);
 
-// The name of a line (the text before its first "="), or the whole line
-// when it has none.
+// The name of a line: the text before its first "="; empty when the line
+// has none (a blank line, for instance).
 QStringView LineName(QStringView line);
 
 // The rate of a code: the value of the first line that holds an "=" and

@@ -1,5 +1,6 @@
 #include "online/U_PngReader.h"
 
+#include "app/Edition.h"
 #include "main/U_Errors.h"
 
 #include <png.h>
@@ -148,7 +149,8 @@ public:
 
 [[noreturn]] void FailInvalid(TReadStruct &reader, const TReadState &state)
 {
-    Fail(reader, QStringLiteral("Invalid PNG picture: %1").arg(QString::fromLatin1(state.Message)));
+    reader.Destroy();
+    RaiseInvalidPicture(QString::fromLatin1(state.Message));
 }
 
 TPngTransparency KindOf(const THeader &header)
@@ -203,29 +205,22 @@ TPngPicture ReadPng(const QByteArray &bytes)
     state.Size = size_t(bytes.size());
     TReadStruct reader(&state);
     if (!reader.Png || !reader.Info)
-        Fail(reader, QStringLiteral("Not enough memory to read the PNG picture"));
+        Fail(reader, Edition().PictureNoMemory);
 
     THeader header;
     if (!ReadHeader(reader.Png, reader.Info, &state, &header))
         FailInvalid(reader, state);
     if (header.Width > png_uint_32(PngMaxSide) || header.Height > png_uint_32(PngMaxSide))
-        Fail(reader, QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 in either "
-                                    "direction)")
-                         .arg(header.Width)
-                         .arg(header.Height)
-                         .arg(PngMaxSide));
+        Fail(reader, Edition().PictureTooWide.arg(header.Width).arg(header.Height).arg(PngMaxSide));
     if (qint64(header.Width) * qint64(header.Height) > PngMaxPixels)
-        Fail(reader, QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 pixels in "
-                                    "all)")
-                         .arg(header.Width)
-                         .arg(header.Height)
-                         .arg(PngMaxPixels));
+        Fail(reader,
+             Edition().PictureTooManyPixels.arg(header.Width).arg(header.Height).arg(PngMaxPixels));
 
     TPngPicture picture;
     picture.Kind = KindOf(header);
     picture.Pixels = QImage(int(header.Width), int(header.Height), QImage::Format_RGBA8888);
     if (picture.Pixels.isNull())
-        Fail(reader, QStringLiteral("Not enough memory to read the PNG picture"));
+        Fail(reader, Edition().PictureNoMemory);
     std::vector<png_bytep> rows(header.Height);
     for (int y = 0; y < int(header.Height); ++y)
         rows[size_t(y)] = picture.Pixels.scanLine(y);

@@ -26,6 +26,6 @@ inline constexpr qint64 PngMaxPixels = 4096LL * 1024;
 inline constexpr qint64 PngMaxFileSize = 64LL * 1024 * 1024;
 
 // Decodes a PNG file's bytes; raises TError with the reader's message (in
-// English in both editions) when they are not a valid PNG picture or when
-// the picture is too large.
+// the edition's language) when they are not a valid PNG picture or when the
+// picture is too large.
 TPngPicture ReadPng(const QByteArray &bytes);

@@ -1,5 +1,6 @@
 #include "online/U_banner.h"
 
+#include "app/Edition.h"
 #include "main/U_Errors.h"
 #include "main/U_Integer.h"
 #include "main/U_Rates.h"
@@ -24,8 +25,7 @@ QByteArray ReadFileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("Cannot open file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+        RaiseCannotOpenFile(file);
     return file.readAll();
 }
 
@@ -142,9 +142,7 @@ bool DrawBanner(QImage &canvas, const QString &path)
         return false;
     const qint64 size = QFileInfo(path).size();
     if (size > PngMaxFileSize)
-        throw TError(QStringLiteral("PNG picture too large: the file holds %1 bytes (at most %2)")
-                         .arg(size)
-                         .arg(PngMaxFileSize));
+        throw TError(Edition().PictureFileTooLarge.arg(size).arg(PngMaxFileSize));
     DrawPngPicture(canvas, ReadPng(ReadFileBytes(path)));
     return true;
 }

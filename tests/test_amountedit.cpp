@@ -6,12 +6,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // One amount field in a window of its own, beside a plain line edit to move
@@ -25,7 +29,7 @@ public:
         Field = new TAmountEdit(this);
         Field->setGeometry(20, 20, 100, 26);
         Field->setFont(PixelFont(QStringLiteral("Arial"), 16));
-        Field->SetFormatSettings(&Settings);
+        Field->SetFormatSettings(Settings);
         Field->SetBeep([this] { ++Beeps; });
         Other = new QLineEdit(this);
         Other->setGeometry(20, 60, 100, 26);
@@ -36,6 +40,10 @@ public:
     QLineEdit *Other = nullptr;
     int Beeps = 0;
 };
+
+// Ends a held press in one of the ways a user can; the handle it returns puts
+// things back when it goes.
+using TEndPress = std::function<std::shared_ptr<void>(TFieldWindow &)>;
 
 class TestAmountEdit : public QObject
 {
@@ -123,6 +131,50 @@ private slots:
         QCOMPARE(FWindow->Beeps, beeps);
     }
 
+    // Text committed by an input method (dead keys, compose sequences, IMEs)
+    // goes through the same key table as typed keys.
+    void inputMethodText_data()
+    {
+        QTest::addColumn<int>("caretKey");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("dead acute and e at the end are rejected")
+            << int(Qt::Key_End) << "" << QString::fromUtf8("\u00e9") << "5.00" << 0 << 1;
+        QTest::newRow("a digit is inserted") << int(Qt::Key_Home) << ""
+                                             << "7"
+                                             << "75.00" << 1 << 0;
+        QTest::newRow("a letter among digits is rejected alone") << int(Qt::Key_Home) << ""
+                                                                 << "1x2"
+                                                                 << "125.00" << 1 << 1;
+        QTest::newRow("the decimal separator jumps behind it") << int(Qt::Key_Home) << ""
+                                                               << ".7"
+                                                               << "5.70" << 1 << 0;
+        QTest::newRow("text being composed changes nothing")
+            << int(Qt::Key_End) << QString::fromUtf8("\u00b4") << ""
+            << "5.00" << 0 << 0;
+    }
+    void inputMethodText()
+    {
+        QFETCH(int, caretKey);
+        QFETCH(QString, preedit);
+        QFETCH(QString, commit);
+        QFETCH(QString, text);
+        QFETCH(int, changes);
+        QFETCH(int, beeps);
+        ShowAt(5);
+        QTest::keyClick(Field(), Qt::Key(caretKey));
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit);
+        QApplication::sendEvent(Field(), &event);
+        QCOMPARE(Field()->text(), text);
+        QCOMPARE(FChanged->count(), changes);
+        QCOMPARE(FWindow->Beeps, beeps);
+    }
+
     void commaDecimalAndDotThousands()
     {
         TFormatSettings german;
@@ -204,6 +256,17 @@ private slots:
         QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Field()->text(), QStringLiteral("0.00"));
         QCOMPARE(FChanged->count(), 2);
+    }
+
+    void pastesTextOfAnyLength()
+    {
+        // Longer than the line edit's default cut at 32,767 characters, which
+        // would leave only the zeros.
+        ShowAt(1);
+        QApplication::clipboard()->setText(QString(40000, u'0') + QStringLiteral("5"));
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field()->text(), QStringLiteral("5.00"));
+        QCOMPARE(FChanged->count(), 1);
     }
 
     void undoRestoresTheUsersEdits()
@@ -311,21 +374,25 @@ private slots:
     {
         QTest::addColumn<int>("delta");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one notch up") << 120 << "6.00";
-        QTest::newRow("a small positive delta is a whole step") << 1 << "6.00";
-        QTest::newRow("three notches down are one step") << -360 << "4.00";
+        QTest::addColumn<int>("changes");
+        QTest::newRow("one notch up") << 120 << "6.00" << 1;
+        QTest::newRow("a small positive delta is a whole step") << 1 << "6.00" << 1;
+        QTest::newRow("three notches down are one step") << -360 << "4.00" << 1;
+        // Touchpads send these as a scroll begins and ends.
+        QTest::newRow("no delta at all is no step") << 0 << "5.00" << 0;
     }
     void wheel()
     {
         QFETCH(int, delta);
         QFETCH(QString, text);
+        QFETCH(int, changes);
         ShowAt(5);
         const QPointF at(30, 13);
         QWheelEvent event(at, Field()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Field(), &event);
         QCOMPARE(Field()->text(), text);
-        QCOMPARE(FChanged->count(), 1);
+        QCOMPARE(FChanged->count(), changes);
     }
 
     void wheelWithoutFocusDoesNothing()
@@ -418,6 +485,76 @@ private slots:
         QCOMPARE(Field()->text(), QStringLiteral("1.00"));
     }
 
+    // However the press ends, the repetition ends with it; it never waits
+    // for a release that went elsewhere. A new press then steps as usual.
+    void spinButtonRepeatEndsWithThePress_data()
+    {
+        QTest::addColumn<TEndPress>("endPress");
+        QTest::newRow("a right-click opens the context menu") << TEndPress([](TFieldWindow &w) {
+            QTest::mousePress(w.Field->SpinButton(), Qt::RightButton, Qt::NoModifier, UpPoint());
+            // The menu request that the window system sends with a right
+            // press; the offscreen platform sends none while the left
+            // button is down.
+            const QPoint at = w.Field->SpinButton()->geometry().topLeft() + UpPoint();
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, w.Field->mapToGlobal(at));
+            QApplication::sendEvent(w.Field, &request);
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+                qWarning("the context menu did not open");
+            QPointer<QWidget> menu = QApplication::activePopupWidget();
+            return std::shared_ptr<void>(nullptr, [menu, &w](void *) {
+                if (menu)
+                    menu->close();
+                QTest::mouseRelease(w.Field->SpinButton(), Qt::RightButton, Qt::NoModifier,
+                                    UpPoint());
+            });
+        });
+        QTest::newRow("a modal window opens") << TEndPress([](TFieldWindow &w) {
+            auto dialog = std::make_shared<QDialog>(&w);
+            dialog->setModal(true);
+            dialog->show();
+            return std::shared_ptr<void>(dialog);
+        });
+        QTest::newRow("the window loses activation") << TEndPress([](TFieldWindow &) {
+            auto other = std::make_shared<QWidget>();
+            other->setGeometry(400, 100, 100, 100);
+            other->show();
+            other->activateWindow();
+            if (!QTest::qWaitForWindowActive(other.get()))
+                qWarning("the other window did not become active");
+            return std::shared_ptr<void>(other);
+        });
+        QTest::newRow("the field is hidden") << TEndPress([](TFieldWindow &w) {
+            w.Field->hide();
+            return std::shared_ptr<void>(nullptr, [&w](void *) { w.Field->show(); });
+        });
+        QTest::newRow("the field is disabled") << TEndPress([](TFieldWindow &w) {
+            w.Field->setEnabled(false);
+            return std::shared_ptr<void>(nullptr, [&w](void *) { w.Field->setEnabled(true); });
+        });
+    }
+    void spinButtonRepeatEndsWithThePress()
+    {
+        QFETCH(TEndPress, endPress);
+        ShowAt(0);
+        TSpinButton *button = Field()->SpinButton();
+        button->SetRepeatIntervals(20, 5);
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(Field()->Value() >= 2, 5000);
+
+        std::shared_ptr<void> undo = endPress(*FWindow);
+        QVERIFY(!button->IsHeld());
+        const long double ended = Field()->Value();
+        QTest::qWait(60);
+        QCOMPARE(double(Field()->Value()), double(ended));
+        undo.reset();
+        // The release that never came; then a fresh click is one step.
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
+        FWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
+        QCOMPARE(double(Field()->Value()), double(ended + 1));
+    }
+
     void focus()
     {
         ShowAt(1234.5);
@@ -458,17 +595,18 @@ private slots:
 
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-        // The remembered value is still the initial 1.
+        // ...but the value set then (0) is the one the next change is
+        // compared with, not the initial 1.
         Field()->SetValue(1);
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(changed.count(), 1);
         Field()->SetValue(2.004);
         QCOMPARE(Field()->text(), QStringLiteral("2.00"));
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.count(), 2);
         Field()->SetValue(2.001); // the same text: nothing at all
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.count(), 2);
         Field()->SetValue(1e15);
         QCOMPARE(Field()->text(), QStringLiteral("1E15"));
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 3);
     }
 
 };

@@ -56,26 +56,45 @@ private slots:
         QVERIFY(IsOlderThanEightHours(0, at(0, 0)));  // no file
     }
 
-    void updateLabelDate()
+    // The update label's date: the locale's short date with a four-digit
+    // year (the date 0 is 30 December 1899, not a 1999), then the long time
+    // unless it is exactly midnight.
+    void updateLabelDate_data()
     {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QString>("text");
         const QLocale us(QLocale::English, QLocale::UnitedStates);
-        QCOMPARE(FormatFileDate(0, us), QStringLiteral("12/30/99"));
-        const TDateTime midnight =
-            DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(0, 0), Qt::UTC));
-        QCOMPARE(FormatFileDate(midnight, us), QStringLiteral("7/6/26"));
-        const TDateTime afternoon =
-            DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC));
-        QCOMPARE(FormatFileDate(afternoon, us), QStringLiteral("7/6/26 4:00:02 PM"));
+        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
         const QLocale german(QLocale::German, QLocale::Germany);
-        QCOMPARE(FormatFileDate(afternoon, german), QStringLiteral("06.07.26 16:00:02"));
+        const QDateTime none(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+        const QDateTime midnight(QDate(2026, 7, 6), QTime(0, 0), Qt::UTC);
+        const QDateTime afternoon(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC);
+        const QDateTime lastCentury(QDate(1999, 12, 30), QTime(0, 0), Qt::UTC);
+        QTest::newRow("en_US no file") << us << none << "12/30/1899";
+        QTest::newRow("en_US midnight") << us << midnight << "7/6/2026";
+        QTest::newRow("en_US afternoon") << us << afternoon << "7/6/2026 4:00:02 PM";
+        QTest::newRow("en_US 1999") << us << lastCentury << "12/30/1999";
+        QTest::newRow("en_GB no file") << gb << none << "30/12/1899";
+        QTest::newRow("en_GB afternoon") << gb << afternoon << "06/07/2026 16:00:02";
+        QTest::newRow("de_DE no file") << german << none << "30.12.1899";
+        QTest::newRow("de_DE afternoon") << german << afternoon << "06.07.2026 16:00:02";
+        QTest::newRow("de_DE 1999") << german << lastCentury << "30.12.1999";
         // The time zone goes with the brackets and blanks around it; quoted
         // text stays.
-        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Catalan, QLocale::Spain)),
-                 QStringLiteral("6/7/26 16:00:02"));
-        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Cantonese, QLocale::HongKong)),
-                 QStringLiteral("2026/7/6 \u4e0b\u53484:00:02"));
-        QCOMPARE(FormatFileDate(afternoon, QLocale(QLocale::Bulgarian, QLocale::Bulgaria)),
-                 QStringLiteral("6.07.26 \u0433. 16:00:02 \u0447."));
+        QTest::newRow("ca_ES") << QLocale(QLocale::Catalan, QLocale::Spain) << afternoon
+                               << "6/7/2026 16:00:02";
+        QTest::newRow("yue_HK") << QLocale(QLocale::Cantonese, QLocale::HongKong) << afternoon
+                                << "2026/7/6 \u4e0b\u53484:00:02";
+        QTest::newRow("bg_BG") << QLocale(QLocale::Bulgarian, QLocale::Bulgaria) << afternoon
+                               << "6.07.2026 \u0433. 16:00:02 \u0447.";
+    }
+    void updateLabelDate()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QDateTime, at);
+        QFETCH(QString, text);
+        QCOMPARE(FormatFileDate(DateTimeFromQDateTime(at), locale), text);
     }
 };
 

@@ -10,11 +10,18 @@
 #include "controls/TCurrencyPicker.h"
 #include "data/U_Data.h"
 #include "main/U_Errors.h"
+#include "online/U_PngReader.h"
+#include "online/U_banner.h"
+
+#include "TestPngWriter.h"
 
 #include "TestConfig.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,7 +97,7 @@ private slots:
         // No file: the date 0, 30 December 1899, in the short date format.
         QCOMPARE(form.lab_update->text(),
                  Pick("Last conversion rate update: ", "Letztes Kurs-Update: ")
-                     + QLocale().toString(QDate(1899, 12, 30), QLocale::ShortFormat));
+                     + QStringLiteral("30.12.1899"));
     }
 
     void badRateInTheErrorBox()
@@ -136,6 +143,79 @@ private slots:
         } catch (const TError &error) {
             QCOMPARE(error.Message(), German ? german : english);
         }
+    }
+
+    // Every message the error box can show, as the box shows it (with the
+    // "." rule), in the edition's language.
+    void errorBoxTexts_data()
+    {
+        QTest::addColumn<std::function<void()>>("raise");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        const auto row = [](const char *name, std::function<void()> raise, const QString &english,
+                            const QString &german) {
+            QTest::newRow(name) << raise << english << german;
+        };
+        const QString missing =
+            QDir::toNativeSeparators(QDir::tempPath() + "/vallumo-none/rates.dat");
+        row(
+            "a file that does not exist", [missing] { RaiseCannotOpenFile(QFile(missing)); },
+            "Cannot open file \"" + missing + "\". The file does not exist.",
+            "Datei \"" + missing + "\" kann nicht geöffnet werden. Die Datei existiert nicht.");
+        const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+        row(
+            "a folder", [folder] { RaiseCannotOpenFile(QFile(folder)); },
+            "Cannot open file \"" + folder + "\". It is a folder.",
+            "Datei \"" + folder + "\" kann nicht geöffnet werden. Es ist ein Ordner.");
+        row(
+            "out of memory", [] { throw std::bad_alloc(); }, "Out of memory.",
+            "Zu wenig Arbeitsspeicher.");
+        row(
+            "an unknown error", [] { throw 42; }, "Unknown error.", "Unbekannter Fehler.");
+        row(
+            "not a PNG picture", [] { ReadPng(QByteArray("GIF89a....")); },
+            "Invalid PNG picture: Not a PNG file.", "Ungültiges PNG-Bild.");
+        TPngFixture wide;
+        wide.BitDepth = 1;
+        wide.Width = 4097;
+        wide.Fill([](int, int, int) { return 0; });
+        const QByteArray widePng = WritePng(wide);
+        row(
+            "a picture too wide", [widePng] { ReadPng(widePng); },
+            "PNG picture too large: 4097 x 1 pixels (at most 4096 in either direction)",
+            "PNG-Bild zu groß: 4097 x 1 Pixel (höchstens 4096 in jeder Richtung)");
+        TPngFixture many;
+        many.BitDepth = 1;
+        many.Width = 4096;
+        many.Height = 1025;
+        many.Fill([](int, int, int) { return 0; });
+        const QByteArray manyPng = WritePng(many);
+        row(
+            "a picture of too many pixels", [manyPng] { ReadPng(manyPng); },
+            "PNG picture too large: 4096 x 1025 pixels (at most 4194304 pixels in all)",
+            "PNG-Bild zu groß: 4096 x 1025 Pixel (höchstens 4194304 Pixel insgesamt)");
+        const auto drawLargeBanner = [] {
+            TProgramFolder folder;
+            QFile file(folder.FilePath(QStringLiteral("Vallumo.dat")));
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(PngMaxFileSize + 1))
+                qFatal("cannot make a large banner file");
+            file.close();
+            QImage canvas(468, 60, QImage::Format_RGB32);
+            DrawBanner(canvas, file.fileName());
+        };
+        row("a banner file too large", drawLargeBanner,
+            "PNG picture too large: the file holds 67108865 bytes (at most 67108864)",
+            "PNG-Bild zu groß: Die Datei enthält 67108865 Bytes (höchstens 67108864)");
+    }
+    void errorBoxTexts()
+    {
+        QFETCH(std::function<void()>, raise);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        TDialogRecorder dialogs;
+        QVERIFY(!Guarded(raise));
+        QCOMPARE(dialogs.Count(TDialogKind::Error), 1);
+        QCOMPARE(dialogs.LastText(), German ? german : english);
     }
 
     void catalogueDescriptions_data()

@@ -12,7 +12,11 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -77,7 +81,7 @@ private slots:
             return DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(1, 0), Qt::UTC));
         };
         TForm2 form(options);
-        QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 7/6/26"));
+        QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 7/6/2026"));
     }
 
     // A program folder its user cannot write to: start-up reads, dates and
@@ -153,11 +157,128 @@ private slots:
         QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("No currency conversion rates have been found!"));
         QCOMPARE(form.cur1->count(), 0);
         QCOMPARE(form.cur2->count(), 0);
-        QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 12/30/99"));
+        QCOMPARE(form.lab_update->text(),
+                 QStringLiteral("Last conversion rate update: 12/30/1899"));
         // With nothing to convert between, changing an amount does nothing.
         form.ed1->SetValue(5);
         form.ed1Change(nullptr);
         QCOMPARE(dialogs.Shown.size(), 1);
+    }
+
+    void rateFileThatIsAFolderCountsAsNone()
+    {
+        TDialogRecorder dialogs;
+        QVERIFY(QDir(FFolder->Path()).mkdir(QStringLiteral("rates.dat")));
+        TForm2 form(FFolder->Options());
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Information);
+        QCOMPARE(dialogs.Shown[0].Text,
+                 QStringLiteral("No currency conversion rates have been found!"));
+        QCOMPARE(form.cur1->count(), 0);
+        QCOMPARE(form.cur2->count(), 0);
+        QCOMPARE(form.lab_update->text(),
+                 QStringLiteral("Last conversion rate update: 12/30/1899"));
+    }
+
+    void lineWithoutEqualsHasAnEmptyName()
+    {
+        // Taken whole as a name, "USD 1.5" would pass for the dollar: its
+        // entry would begin "USD " and convert at the dollar's rate.
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\nUSD 1.5\n");
+        QCOMPARE(form->cur2->EntryText(2), QStringLiteral(" Euro"));
+        QCOMPARE(form->cur2->EntryImageIndex(2), 0);
+        QCOMPARE(form->GetPickedCode(2), QString());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->cur2->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->cur2, Qt::Key_Down);
+        QCOMPARE(form->cur2->Selection(), 2);
+        QCOMPARE(dialogs.LastText(), QStringLiteral("'' is not a valid floating point value."));
+        QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
+    }
+
+    // ed2 shows the converted value from the start, and that is the value
+    // its first edit is compared with: typing 1 over 2.00 converts.
+    void firstEditOfTheSecondFieldConverts()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\n");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(form->ed1->hasFocus());
+        QTest::keyClick(form.get(), Qt::Key_Tab);
+        QVERIFY(form->ed2->hasFocus());
+        QCOMPARE(form->ed2->selectedText(), QStringLiteral("2.00"));
+        QTest::keyClick(form->ed2, '1');
+        QCOMPARE(form->ed2->text(), QStringLiteral("1.00"));
+        QCOMPARE(form->ed1->text(), QStringLiteral("0.50"));
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    // Held on a step whose conversion fails, the button steps once and shows
+    // one error box: the release goes to the box, and the repetition must
+    // not outlive it.
+    void heldButtonStepsOnceIntoAnErrorBox()
+    {
+        const auto form = StartWith("USD=2\nXXX=abc\n");
+        form->cur2->SetSelection(2);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TSpinButton *button = form->ed1->SpinButton();
+        button->SetRepeatIntervals(20, 5);
+
+        // The real box: the user lets go of the mouse over it, then reads
+        // it for a while before pressing OK.
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QWidget> answered;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == answered)
+                return;
+            answered = box;
+            boxes << box->text();
+            QTest::mouseRelease(box, Qt::LeftButton);
+            QTest::qWait(100);
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(10);
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
+        QTest::qWait(200);
+        answer.stop();
+        QCOMPARE(boxes, QStringList{"'abc' is not a valid floating point value."});
+        QCOMPARE(form->ed1->text(), QStringLiteral("2.00"));
+        QVERIFY(!button->IsHeld());
+
+        // A rescue click is a plain click: one step.
+        form->cur2->SetSelection(1);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
+        QCOMPARE(form->ed1->text(), QStringLiteral("3.00"));
+        QCOMPARE(form->ed2->text(), QStringLiteral("6.00"));
+    }
+
+    // The update label's letters are grey on the window's button face, not
+    // the button text's black.
+    void updateLabelPaintsGrey()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\n");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QImage shot = form->grab(form->lab_update->geometry()).toImage();
+        int darkest = 255;
+        QRgb darkestPixel = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QRgb pixel = shot.pixel(x, y); qGray(pixel) < darkest) {
+                    darkest = qGray(pixel);
+                    darkestPixel = pixel;
+                }
+        // Anti-aliased letters never get darker than their colour, 128 grey.
+        QVERIFY2(darkest >= 120 && darkest <= 160,
+                 qPrintable(QStringLiteral("darkest pixel %1").arg(darkestPixel, 0, 16)));
+        QVERIFY(qAbs(qRed(darkestPixel) - qBlue(darkestPixel)) <= 8);
     }
 
     void badFirstRateEndsStartUpButTheWindowOpens()

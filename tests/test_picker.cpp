@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 namespace {
@@ -30,7 +31,7 @@ struct TPickerFixture
 {
     explicit TPickerFixture(const QStringList &texts = Entries)
     {
-        Picker->SetImages(&Images);
+        Picker->SetImages(Images);
         Picker->SetClock([this] { return Now; });
         for (int i = 0; i < texts.size(); ++i) {
             const int position = Picker->AddEntry();
@@ -120,7 +121,7 @@ private slots:
         QList<QPixmap> images = CoinPictures();
         TCurrencyPicker picker;
         QSignalSpy spy(&picker, &TCurrencyPicker::changed);
-        picker.SetImages(&images);
+        picker.SetImages(images);
         for (const QString &text : Entries) {
             const int position = picker.AddEntry();
             picker.SetEntryImageIndex(position, 1);
@@ -282,6 +283,36 @@ private slots:
         QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
         QCOMPARE(form.cur1->Selection(), 0);
         QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    // The wheel as the window system delivers it (spontaneously, so that Qt
+    // may give a widget the focus for it): over a picker without the focus
+    // it changes nothing and takes no focus; with the focus it steps.
+    void wheel_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("without the focus nothing changes") << false << EUR << 0;
+        QTest::newRow("with the focus it steps") << true << SEK << 1;
+    }
+    void wheel()
+    {
+        QFETCH(bool, focused);
+        QFETCH(int, selection);
+        QFETCH(int, changes);
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        (focused ? static_cast<QWidget *>(&picker) : fixture.Other)->setFocus(Qt::TabFocusReason);
+        QSignalSpy changed(&picker, &TCurrencyPicker::changed);
+        const QPointF at(100, 15);
+        QWheelEvent wheel(at, picker.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::instance()->notify(&picker, &wheel);
+        QCOMPARE(picker.Selection(), selection);
+        QCOMPARE(changed.count(), changes);
+        QCOMPARE(picker.hasFocus(), focused);
     }
 
     void openListIsTheBoxWideAndScrollsPastEight()

@@ -31,9 +31,12 @@ void InstallProgram(const TProgramFolder &folder)
                                                                | QFile::ExeOther));
 }
 
-QString ShortDate(const QDate &date)
+// The date alone, as the update label writes it (a time of exactly midnight
+// adds none).
+QString LabelDate(const QDate &date)
 {
-    return QLocale().toString(date, QLocale::ShortFormat);
+    return FormatFileDate(DateTimeFromQDateTime(QDateTime(date, QTime(0, 0), Qt::UTC)),
+                          QLocale());
 }
 
 } // namespace
@@ -123,7 +126,7 @@ void TestProgramRefresh::staleRatesAreFetchedBeforeTheWindowAppears()
     QVERIFY2(shown[1].startsWith("USD "), shown[1].constData());
     QCOMPARE(shown[2], QByteArray("1.08"));
     const QDate fetched = QFileInfo(rateFile).lastModified().date();
-    QVERIFY2(QString::fromUtf8(shown[3]).contains(ShortDate(fetched)), shown[3].constData());
+    QVERIFY2(QString::fromUtf8(shown[3]).contains(LabelDate(fetched)), shown[3].constData());
 }
 
 void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
@@ -173,7 +176,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     QCOMPARE(first[2], QByteArray("1.08")); // the starter rates give 1.14
     const QDate fetched =
         QFileInfo(QDir(store).filePath(QStringLiteral("rates.dat"))).lastModified().date();
-    QVERIFY2(QString::fromUtf8(first[3]).contains(ShortDate(fetched)), first[3].constData());
+    QVERIFY2(QString::fromUtf8(first[3]).contains(LabelDate(fetched)), first[3].constData());
     QCOMPARE(first[4], QByteArray("curl"));
 
     // The installed files are as they were.
@@ -188,7 +191,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     QCOMPARE(later.size(), 5);
     QCOMPARE(server.RequestCount(), requests);
     QCOMPARE(later[2], QByteArray("1.08"));
-    QVERIFY2(QString::fromUtf8(later[3]).contains(ShortDate(fetched)), later[3].constData());
+    QVERIFY2(QString::fromUtf8(later[3]).contains(LabelDate(fetched)), later[3].constData());
     QCOMPARE(later[4], QByteArray());
     QCOMPARE(ReadWholeFile(installed.RateFile()), starter);
 }

@@ -69,6 +69,28 @@ private slots:
         QCOMPARE(MakeRateList("", QStringLiteral("EUR=1.00"), u',', u'.'), QStringList{"EUR=1.00"});
     }
 
+    void lineName_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("code and rate") << "USD=2"
+                                       << "USD";
+        QTest::newRow("up to the first =") << "A=B=C"
+                                           << "A";
+        QTest::newRow("= first") << "=5"
+                                 << "";
+        QTest::newRow("no = at all") << "USD 1.5"
+                                     << "";
+        QTest::newRow("blank line") << ""
+                                    << "";
+    }
+    void lineName()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QCOMPARE(LineName(line).toString(), name);
+    }
+
     void getRate_data()
     {
         QTest::addColumn<QString>("code");

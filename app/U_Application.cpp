@@ -90,6 +90,10 @@ int RunVallumo(int &argc, char **argv, const TAppConfig &config)
     options.ExecutablePath = QCoreApplication::applicationFilePath();
     options.ServerUrl =
         config.ServerUrl.isEmpty() ? QStringLiteral(VALLUMO_SERVER_URL) : config.ServerUrl;
+    if (!config.RatesUrl.isEmpty())
+        options.RatesUrl = config.RatesUrl;
+    else if (config.ServerUrl.isEmpty())
+        options.RatesUrl = QStringLiteral(VALLUMO_RATES_URL);
     TForm2 form2(options);
     TForm3 form3(options.ServerUrl, &form2);
     form2.SetAboutWindow(&form3);

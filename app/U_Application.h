@@ -7,6 +7,10 @@
 struct TAppConfig
 {
     QString ServerUrl;  // empty: the server address the program was built with
+    // Empty: the rate address the program was built with (the server's when
+    // the build names none), or the rate address on ServerUrl when that is
+    // given.
+    QString RatesUrl;
 };
 
 // The program: sets the application up, creates the main window (whose

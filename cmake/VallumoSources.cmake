@@ -16,6 +16,7 @@ set(VALLUMO_CORE_SOURCES
     online/U_CurlLibrary.cpp online/U_CurlLibrary.h
     online/U_HttpFetch.cpp online/U_HttpFetch.h
     online/U_DataFiles.cpp online/U_DataFiles.h
+    online/U_RateFeed.cpp online/U_RateFeed.h
     online/U_Refresh.cpp online/U_Refresh.h
     online/U_PngReader.cpp online/U_PngReader.h
     online/U_banner.cpp online/U_banner.h

@@ -175,11 +175,15 @@ void TForm2::FormDestroy()
 
 void TForm2::RefreshOnlineData()
 {
-    const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath};
-    RefreshRates(config, CurrentTime());
+    const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath,
+                               FOptions.RatesUrl};
+    // Both fetches share one deadline, so the window appears in time
+    // whatever the network does.
+    TRefreshSession session(FOptions.RefreshTime);
+    RefreshRates(config, CurrentTime(), session);
     // A broken advertisement is reported but must not stop the start-up:
     // the rate table, the pickers and the label still follow.
-    Guarded([&] { RefreshBanner(config, CurrentTime()); });
+    Guarded([&] { RefreshBanner(config, CurrentTime(), session); });
 }
 
 void TForm2::LoadRateFile()

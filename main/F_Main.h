@@ -3,6 +3,7 @@
 #include "main/U_DateTime.h"
 #include "main/U_Format.h"
 #include "main/U_Rates.h"
+#include "online/U_Refresh.h"
 
 #include <QList>
 #include <QPixmap>
@@ -25,7 +26,10 @@ struct TMainOptions
 {
     QString ExecutablePath;            // full path of the program's executable
     QString ServerUrl;                 // the maker's server, no trailing slash
+    QString RatesUrl;                  // the rate address; empty: the maker's server's
     std::function<TDateTime()> Clock;  // local now; Now() when empty
+    // The time the online refresh may take in all (tests shorten it).
+    std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
 };
 
 // The calculator window. All start-up work runs in the constructor

@@ -42,6 +42,8 @@ void ShowInformation(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text);
+    // Texts may come from the server; markup in them is shown as it is.
+    box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -60,6 +62,7 @@ void ShowErrorBox(const QString &message)
     }
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (!box.parentWidget())
         CentreOnScreen(box);

@@ -15,6 +15,8 @@ enum class TDialogKind { Information, Error };
 using TDialogHook = std::function<void(TDialogKind kind, const QString &caption, const QString &text)>;
 void SetDialogHook(TDialogHook hook);
 
+// Both boxes show their text as plain text, never as rich text.
+
 // The information box: caption the application title, no icon, one "OK"
 // button that is the default and the cancel button, centred on the screen.
 void ShowInformation(const QString &text);

@@ -5,14 +5,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+QString QuotedValue(QStringView text)
+{
+    if (text.size() <= MaxQuotedValue)
+        return text.toString();
+    return text.left(MaxQuotedValue).toString() + QChar(0x2026);
+}
+
 void RaiseInvalidFloat(QStringView text)
 {
-    throw TError(Edition().InvalidFloat.arg(text));
+    throw TError(Edition().InvalidFloat.arg(QuotedValue(text)));
 }
 
 void RaiseInvalidInteger(QStringView text)
 {
-    throw TError(Edition().InvalidInteger.arg(text));
+    throw TError(Edition().InvalidInteger.arg(QuotedValue(text)));
 }
 
 void RaiseDivisionByZero()

@@ -20,7 +20,17 @@ private:
     QByteArray FUtf8;
 };
 
-// The errors of number conversion and arithmetic, in the edition's language.
+// The most characters of a value that an error message quotes.
+inline constexpr qsizetype MaxQuotedValue = 100;
+
+// A value as an error message quotes it: as it is, or when longer than
+// MaxQuotedValue characters its first MaxQuotedValue followed by "…". A
+// message box is laid out around its whole text, which for a value of a few
+// megabytes takes minutes.
+QString QuotedValue(QStringView text);
+
+// The errors of number conversion and arithmetic, in the edition's language;
+// the value that is no number is quoted as QuotedValue gives it.
 [[noreturn]] void RaiseInvalidFloat(QStringView text);
 [[noreturn]] void RaiseInvalidInteger(QStringView text);
 [[noreturn]] void RaiseDivisionByZero();

@@ -4,6 +4,9 @@
 #include "main/U_Format.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
 
 QString RateFilePath(const QString &programFolder)
 {
@@ -33,13 +36,71 @@ QStringList SplitLines(const QByteArray &bytes)
     return lines;
 }
 
+TRateList::TRateList(std::initializer_list<QString> lines)
+{
+    for (const QString &line : lines)
+        append(line);
+}
+
+void TRateList::append(QStringView line)
+{
+    if (quint64(FText.size()) + quint64(line.size()) > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc(); // a table of more than 4 Gi characters
+    FText.append(line);
+    FEnds.push_back(quint32(FText.size()));
+}
+
+void TRateList::append(QLatin1StringView line)
+{
+    if (quint64(FText.size()) + quint64(line.size()) > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    FText.append(line);
+    FEnds.push_back(quint32(FText.size()));
+}
+
+void TRateList::reserve(qsizetype characters, qsizetype lines)
+{
+    FText.reserve(FText.size() + characters);
+    FEnds.reserve(FEnds.size() + size_t(lines));
+}
+
+QStringList TRateList::ToStringList() const
+{
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        lines.append(at(i).toString());
+    return lines;
+}
+
 TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
                        QChar foreignSeparator, QChar ownSeparator)
 {
-    TRateList rates = SplitLines(fileContents);
-    rates.prepend(euroLine);
-    for (QString &line : rates)
-        line.replace(foreignSeparator, ownSeparator);
+    // Lines as SplitLines splits them, straight into the table.
+    const char *p = fileContents.constData();
+    const char *const end = p + fileContents.size();
+    const char *const stop = static_cast<const char *>(std::memchr(p, '\0', size_t(end - p)));
+    const char *const last = stop ? stop : end;
+    // Exactly the room the lines need: a line break is no character.
+    qsizetype breaks = 0;
+    for (const char *q = p; q < last; ++q)
+        breaks += *q == '\n' || *q == '\r';
+    TRateList rates;
+    rates.reserve(euroLine.size() + (last - p) - breaks, breaks + 2);
+    rates.append(euroLine);
+    while (p < last) {
+        const char *start = p;
+        while (p < last && *p != '\r' && *p != '\n')
+            ++p;
+        // The file is 8-bit text in the system's code page; Latin-1 maps its
+        // bytes one to one.
+        rates.append(QLatin1StringView(start, p - start));
+        if (p < last && *p == '\r')
+            ++p;
+        if (p < last && *p == '\n')
+            ++p;
+    }
+    rates.replace(foreignSeparator, ownSeparator);
     return rates;
 }
 
@@ -51,12 +112,13 @@ QStringView LineName(QStringView line)
 
 double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)
 {
-    for (const QString &line : rates) {
+    for (qsizetype i = 0; i < rates.size(); ++i) {
+        const QStringView line = rates.at(i);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        if (QStringView(line).left(eq).compare(code, Qt::CaseInsensitive) == 0)
-            return StrToFloat(QStringView(line).mid(eq + 1), decimalSeparator);
+        if (line.left(eq).compare(code, Qt::CaseInsensitive) == 0)
+            return StrToFloat(line.mid(eq + 1), decimalSeparator);
     }
     return StrToFloat(QStringView(), decimalSeparator);
 }
@@ -81,15 +143,26 @@ double ConvertAmount(const TRateList &rates, QStringView source, QStringView tar
 
 bool LooksLikeRateFile(const QByteArray &bytes)
 {
-    for (const QString &line : SplitLines(bytes)) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        long double value = 0;
-        const QStringView rate = QStringView(line).mid(eq + 1);
-        if (TryTextToFloat(rate, QLatin1Char('.'), value)
-            || TryTextToFloat(rate, QLatin1Char(','), value))
-            return true;
+    // Line by line as SplitLines splits them, without making the whole list:
+    // a body of millions of short lines must not cost a string each.
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    while (p < end && *p != '\0') {
+        const char *start = p;
+        while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
+            ++p;
+        const char *eq = static_cast<const char *>(std::memchr(start, '=', size_t(p - start)));
+        if (eq && eq != start) {
+            const QString rate = QString::fromLatin1(eq + 1, p - eq - 1);
+            long double value = 0;
+            if (TryTextToFloat(rate, QLatin1Char('.'), value)
+                || TryTextToFloat(rate, QLatin1Char(','), value))
+                return true;
+        }
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
     }
     return false;
 }

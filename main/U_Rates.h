@@ -4,9 +4,51 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <vector>
+
 // The rate table: text lines "CODE=rate", line 0 the program's own euro line,
-// the rate file's lines after it in file order.
-using TRateList = QStringList;
+// the rate file's lines after it in file order. The lines are kept in one
+// text with the end of each, not as a string each: a file of a million
+// short lines would otherwise cost some fifty bytes a line. The table costs
+// two bytes a character and four a line.
+class TRateList
+{
+public:
+    TRateList() = default;
+    TRateList(std::initializer_list<QString> lines);
+
+    qsizetype size() const { return qsizetype(FEnds.size()); }
+    bool isEmpty() const { return FEnds.empty(); }
+    // The line at a position from 0 to size() - 1.
+    QStringView at(qsizetype i) const
+    {
+        const qsizetype start = i == 0 ? 0 : FEnds[size_t(i - 1)];
+        return QStringView(FText).mid(start, qsizetype(FEnds[size_t(i)]) - start);
+    }
+    QStringView operator[](qsizetype i) const { return at(i); }
+    QStringView front() const { return at(0); }
+    // The line at the position as a string; empty when there is none.
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i).toString() : QString(); }
+
+    void append(QStringView line);
+    // Appends 8-bit text as a line, each byte one character.
+    void append(QLatin1StringView line);
+    // Room for this many more characters and lines.
+    void reserve(qsizetype characters, qsizetype lines);
+    // Replaces a character in every line.
+    void replace(QChar before, QChar after) { FText.replace(before, after); }
+
+    QStringList ToStringList() const;
+    friend bool operator==(const TRateList &a, const TRateList &b)
+    {
+        return a.FText == b.FText && a.FEnds == b.FEnds;
+    }
+
+private:
+    QString FText;
+    std::vector<quint32> FEnds; // the end of each line in FText
+};
 
 // The rate file's path: the program's folder followed by "rates.dat".
 QString RateFilePath(const QString &programFolder);
@@ -18,6 +60,8 @@ QStringList SplitLines(const QByteArray &bytes);
 
 // The rate table of a rate file's contents: the euro line first, then the
 // file's lines, with every foreign decimal separator turned into the own one.
+// Its memory is about three times the file's size at most (a file of empty
+// lines: four bytes a line).
 TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
                        QChar foreignSeparator, QChar ownSeparator);
 

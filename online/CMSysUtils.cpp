@@ -43,7 +43,10 @@ void TDownload::Execute()
 {
     int result = -1;
     try {
-        result = FetchToFile(FUrl, FFileName, FOptions);
+        if (FFileName.isEmpty())
+            result = FetchBody(FUrl, FOptions, FBody);
+        else
+            result = FetchToFile(FUrl, FFileName, FOptions);
     } catch (...) {
         result = -1;
     }
@@ -73,11 +76,19 @@ bool DownloadFile(const QString &url, const QString &fileName)
 
 bool DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
 {
+    return RunDownload(url, fileName, options) == FetchSucceeded;
+}
+
+int RunDownload(const QString &url, const QString &fileName, const TDownloadOptions &options,
+                QByteArray *body)
+{
     TDownload download(url, fileName, options);
     do
         QCoreApplication::processEvents();
     while (!download.WaitFor(WaitRound));
-    return download.ReturnValue() == 0;
+    if (body)
+        *body = download.Body();
+    return download.ReturnValue();
 }
 
 TDownloadOptions DefaultDownloadOptions()

@@ -11,7 +11,8 @@
 #include <thread>
 
 // Fetches one address into one file on a worker thread; one worker serves
-// one download. The worker publishes ReturnValue (0 for success) before it
+// one download. With an empty file name the body is kept in memory instead
+// (Body()) and no file is written. The worker publishes ReturnValue (0 for success) before it
 // sets Terminated, with release/acquire ordering, so a reader that sees
 // Terminated set also sees the result.
 class TDownload
@@ -27,6 +28,8 @@ public:
     bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
     // Valid once Terminated() is true.
     int ReturnValue() const { return FReturnValue; }
+    // The body fetched without a file name; valid once Terminated() is true.
+    const QByteArray &Body() const { return FBody; }
 
     // Waits until the worker has finished or the time is up; true when it
     // has finished.
@@ -39,6 +42,7 @@ private:
     QString FUrl;
     QString FFileName;
     TDownloadOptions FOptions;
+    QByteArray FBody;
     int FReturnValue = -1;
     std::atomic<bool> FTerminated{false};
     std::mutex FMutex;
@@ -51,6 +55,12 @@ private:
 // failed download leaves the file as it was.
 bool DownloadFile(const QString &url, const QString &fileName);
 bool DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options);
+
+// DownloadFile's wait, returning the download's result (FetchSucceeded or a
+// failure that IsNoAnswer can tell apart). With an empty file name no file
+// is written and the body is handed back in *body.
+int RunDownload(const QString &url, const QString &fileName, const TDownloadOptions &options,
+                QByteArray *body = nullptr);
 
 // The options the plain DownloadFile uses (the program's time-outs unless a
 // test has set others).

@@ -6,27 +6,79 @@
 #include <chrono>
 #include <functional>
 
+// The largest body a download takes when its kind names no smaller cap.
+inline constexpr qint64 DefaultMaxBodySize = 8LL * 1024 * 1024;
+
+// What a download expects to receive: how large the body may grow, and what
+// must hold of the whole body before it is kept. Each kind of file the
+// program fetches (rates, counter, picture) is one of these, so a new kind
+// of body is one more value, not one more download path.
+struct TBodyKind
+{
+    // A body that grows past this fails the download as soon as it does;
+    // nothing of it is kept.
+    qint64 MaxSize = DefaultMaxBodySize;
+    // Checks the complete body and may turn it into the bytes to keep (it
+    // changes the body in place); false rejects it, which fails the
+    // download. Empty keeps any body as it came.
+    std::function<bool(QByteArray &body)> Check;
+};
+
 // How a download fetches. The defaults suit the program; tests shorten the
 // time-outs so that a dead server costs them a second, not a quarter minute.
 struct TDownloadOptions
 {
+    using TClock = std::chrono::steady_clock;
+
     // Giving up when no connection is made within this time.
     std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(10)};
     // Giving up when no data has arrived for this long, once connected.
     std::chrono::milliseconds StallTimeout{std::chrono::seconds(15)};
+    // The moment by which the whole download must be over, however slowly
+    // the data comes; one that is not over by then fails unanswered.
+    TClock::time_point Deadline = TClock::time_point::max();
     // Redirects followed before giving up.
     int MaxRedirects = 5;
-    // Checks the complete body before it may replace the target; empty
-    // accepts any body.
-    std::function<bool(const QByteArray &body)> Accept;
+    TBodyKind Body;
+    // A PEM file of the authorities trusted for https in place of the
+    // system's trust store. Empty, as the program always leaves it: the
+    // system's store. Only tests set it, from code, so that nothing in the
+    // environment can make a build trust another authority.
+    QString CaFile;
 };
 
-// Fetches the address with an HTTP(S) GET into the file. The body goes to a
-// new temporary file beside the target, which replaces the target only when
-// the transfer completed with a 2xx status, delivered the whole announced
-// length and passed Accept; otherwise the target is left as it was and the
-// temporary file is removed. Returns 0 on success, a libcurl error code or -1
-// otherwise. Blocks; runs on the download worker thread.
+// The result of a download that succeeded; any other value is a failure (a
+// libcurl error code, or FetchFailed).
+inline constexpr int FetchSucceeded = 0;
+inline constexpr int FetchFailed = -1;
+
+// True for a failure for lack of an answer: the server (or the way to it)
+// did not answer in time, as opposed to one that refused the connection or
+// answered with an error.
+bool IsNoAnswer(int result);
+
+// True when the first byte that is not a blank, tab or line break is "<":
+// the body is markup (a web page), whatever else it holds.
+bool IsMarkup(const QByteArray &body);
+
+// Fetches the address with an HTTP(S) GET into memory. Succeeds when the
+// transfer completed with a 2xx status, delivered the whole announced length
+// within the body's cap and before the deadline, and the body passed its
+// kind's check; body then holds the bytes to keep. https verifies the
+// server's certificate and host name; redirects stay on http and https, and
+// never lead from https down to plain http. Blocks; runs on the download
+// worker thread.
+int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body);
+
+// Replaces the file with the bytes: they go to a new temporary file beside
+// it, every write is checked, the file is flushed and synced to the disk and
+// only then renamed over the target. False when any step fails (a full
+// disk, an unwritable folder); the target is then left byte for byte as it
+// was and the temporary file is removed.
+bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes);
+
+// FetchBody, then ReplaceFileContents; a failure of either leaves the file
+// as it was.
 int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options);
 
 // Loads and initialises libcurl once per process, on first use; safe to

@@ -3,6 +3,8 @@
 #include "app/Edition.h"
 #include "main/U_Errors.h"
 
+#include <QtEndian>
+
 #include <png.h>
 
 #include <array>
@@ -196,10 +198,38 @@ void ApplyGamma(QImage &pixels, png_fixed_point chunkValue)
     }
 }
 
+// libpng allocates a chunk's declared length before it reads the chunk, so
+// a file of a hundred bytes that declares a chunk of 1.5 GB costs 1.5 GB. No
+// chunk up to IEND can be longer than what is left of the file; false when
+// one claims to be. What libpng refuses by itself (no PNG signature, a
+// length above 2^31 - 1) is left to it, with its own message.
+bool ChunksFitTheFile(const QByteArray &bytes)
+{
+    constexpr qsizetype SignatureSize = 8;
+    constexpr qsizetype FrameSize = 12; // length, type and checksum
+    const auto *data = reinterpret_cast<const png_byte *>(bytes.constData());
+    if (bytes.size() < SignatureSize || png_sig_cmp(data, 0, SignatureSize) != 0)
+        return true;
+    qsizetype at = SignatureSize;
+    while (bytes.size() - at >= 8) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (length > PNG_UINT_31_MAX)
+            return true;
+        if (qint64(length) > qint64(bytes.size() - at) - FrameSize)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += FrameSize + qsizetype(length);
+    }
+    return true;
+}
+
 } // namespace
 
 TPngPicture ReadPng(const QByteArray &bytes)
 {
+    if (!ChunksFitTheFile(bytes))
+        RaiseInvalidPicture(QStringLiteral("the file ends too early"));
     TReadState state;
     state.Data = reinterpret_cast<const png_byte *>(bytes.constData());
     state.Size = size_t(bytes.size());

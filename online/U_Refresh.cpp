@@ -3,11 +3,61 @@
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
 #include "online/U_DataFiles.h"
+#include "online/U_RateFeed.h"
 #include "online/U_banner.h"
+
+#include <algorithm>
+
+TRefreshSession::TRefreshSession(std::chrono::milliseconds time)
+    : FDeadline(TDownloadOptions::TClock::now() + time)
+{
+}
+
+bool TRefreshSession::Fetch(const QString &url, const QString &fileName, const TBodyKind &kind,
+                            QByteArray *body)
+{
+    if (FUnreachable)
+        return false;
+    TDownloadOptions options = DefaultDownloadOptions();
+    options.Deadline = std::min(options.Deadline, FDeadline);
+    options.Body = kind;
+    const int result = RunDownload(url, fileName, options, body);
+    if (IsNoAnswer(result))
+        FUnreachable = true;
+    return result == FetchSucceeded;
+}
+
+TBodyKind RateFileBody()
+{
+    // A captive network answers with its own page and status 200: such a
+    // body must not replace good rates, even when a line of its script
+    // reads like one ("var seconds = 5").
+    return {RateFileMaxSize, [](QByteArray &body) {
+                std::optional<QByteArray> contents = RateFileContents(body);
+                if (contents)
+                    body = *std::move(contents);
+                return contents.has_value();
+            }};
+}
 
 QString RateUrl(const QString &serverUrl)
 {
     return serverUrl + QStringLiteral("/ezb/c_rates.php");
+}
+
+QString RatesUrlOf(const TOnlineConfig &config)
+{
+    return config.RatesUrl.isEmpty() ? RateUrl(config.ServerUrl) : config.RatesUrl;
+}
+
+std::optional<QByteArray> RateFileContents(const QByteArray &body)
+{
+    // Markup is never a rate file, but the feed is markup of a known form.
+    if (IsMarkup(body))
+        return RateFeedToRateText(body);
+    if (LooksLikeRateFile(body))
+        return body;
+    return std::nullopt;
 }
 
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
@@ -22,14 +72,16 @@ bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)
                                 now);
 }
 
-bool RefreshRates(const TOnlineConfig &config, TDateTime now)
+bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
 {
     const TDataFile file = ResolveDataFile(RateFilePath(config.ProgramFolder));
     if (!RatesNeedRefresh(file.Read, now) || !file.MakeWriteFolder())
         return false;
-    // A captive network answers with its own page and status 200: such a
-    // body must not replace good rates.
-    TDownloadOptions options = DefaultDownloadOptions();
-    options.Accept = &LooksLikeRateFile;
-    return DownloadFile(RateUrl(config.ServerUrl), file.Write, options);
+    return session.Fetch(RatesUrlOf(config), file.Write, RateFileBody());
+}
+
+bool RefreshRates(const TOnlineConfig &config, TDateTime now)
+{
+    TRefreshSession session;
+    return RefreshRates(config, now, session);
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "main/U_DateTime.h"
+#include "online/U_HttpFetch.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <chrono>
+#include <optional>
 
 // Where the program's online data comes from and goes to.
 struct TOnlineConfig
@@ -10,10 +15,58 @@ struct TOnlineConfig
     QString ServerUrl;      // scheme, host and optional port, no trailing slash
     QString ProgramFolder;  // the folder of the executable
     QString ExecutablePath; // the executable's full path (names the banner file)
+    QString RatesUrl = {};  // the rate address; empty: RateUrl(ServerUrl)
 };
 
-// The rate address: the server followed by "/ezb/c_rates.php".
+// The time a start may spend on its whole online refresh: the window appears
+// at most about this long after start-up, whatever the network does.
+inline constexpr std::chrono::milliseconds DefaultRefreshTime{15000};
+
+// One start's online refresh. Its fetches share one deadline, each getting
+// the time that is left. Once a fetch has failed for lack of an answer the
+// server counts as unreachable and the remaining fetches are skipped; a
+// refused connection or an HTTP error shows that it is there, so they go on.
+class TRefreshSession
+{
+public:
+    explicit TRefreshSession(std::chrono::milliseconds time = DefaultRefreshTime);
+
+    // Fetches the address as DownloadFile does, within the time left and
+    // with the kind's cap and check; false when it failed or was skipped.
+    // With an empty file name the body is handed back in *body instead.
+    bool Fetch(const QString &url, const QString &fileName, const TBodyKind &kind,
+               QByteArray *body = nullptr);
+
+    // True once a fetch has found no answer.
+    bool Unreachable() const { return FUnreachable; }
+
+private:
+    TDownloadOptions::TClock::time_point FDeadline;
+    bool FUnreachable = false;
+};
+
+// The largest rate body taken: a real rate file is under 1 KiB, and 100,000
+// lines fit.
+inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
+
+// What a rate body must be: at most RateFileMaxSize, and either the central
+// bank's feed or, not markup, with at least one line "code=number". The feed
+// is turned into the rate file it holds (RateFileContents).
+TBodyKind RateFileBody();
+
+// The rate address on the maker's server: the server followed by
+// "/ezb/c_rates.php".
 QString RateUrl(const QString &serverUrl);
+
+// The address the rate refresh fetches: the configured one, or the one on
+// the maker's server.
+QString RatesUrlOf(const TOnlineConfig &config);
+
+// What a fetched rate body puts into the rate file, told by its content:
+// a body in the rate file's own form as it came; the central bank's daily
+// XML feed as the rate lines it holds (RateFeedToRateText). Nothing for any
+// other markup or a body with no line "code=number": the old file stays.
+std::optional<QByteArray> RateFileContents(const QByteArray &body);
 
 // True when the rate file is missing or older than eight hours at now.
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
@@ -24,6 +77,8 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 
 // Fetches the rate file when it is missing or older than eight hours at now,
-// into the place that ResolveDataFile gives. A body that does not read as a rate file leaves
-// the old file. True only when a fetch was made and succeeded.
+// from RatesUrlOf(config), into the place that ResolveDataFile gives. A body
+// that gives no rate file (RateFileContents) leaves the old file. True only
+// when a fetch was made and succeeded.
+bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
 bool RefreshRates(const TOnlineConfig &config, TDateTime now);

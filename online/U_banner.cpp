@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <chrono>
 #include <random>
@@ -90,12 +89,39 @@ bool BannerNeedsUpdate(const QString &path, TDateTime now)
     return FileNeedsRefresh(path, now);
 }
 
+TBodyKind CounterBody()
+{
+    // A captive network's page is a failed download, not a counter that is
+    // no number.
+    return {CounterMaxSize, [](QByteArray &body) { return !IsMarkup(body); }};
+}
+
+TBodyKind BannerPictureBody()
+{
+    // Only a picture that can be drawn may replace the banner: anything else
+    // would raise the reader's error at every start until the next fetch.
+    return {BannerPictureMaxSize, [](QByteArray &body) {
+                try {
+                    ReadPng(body);
+                    return true;
+                } catch (const TError &) {
+                    return false;
+                } catch (const std::bad_alloc &) {
+                    return false;
+                }
+            }};
+}
+
 int BannerCount(const QByteArray &counterFile)
 {
-    const QStringList lines = SplitLines(counterFile);
-    if (lines.isEmpty())
+    // The first line ends as in SplitLines; an empty file has none.
+    qsizetype end = 0;
+    while (end < counterFile.size() && counterFile[end] != '\r' && counterFile[end] != '\n'
+           && counterFile[end] != '\0')
+        ++end;
+    if (end == 0 && (counterFile.isEmpty() || counterFile[0] == '\0'))
         return 1;
-    const int count = StrToInt(lines.front());
+    const int count = StrToInt(QString::fromLatin1(counterFile.constData(), end));
     return count < 1 ? 1 : count;
 }
 
@@ -107,33 +133,35 @@ int PickBannerNumber(int count)
     return pick(generator);
 }
 
+bool DownloadBanner(const QString &baseUrl, const QString &target, const TBannerPicker &pick,
+                    TRefreshSession &session)
+{
+    QByteArray counter;
+    if (!session.Fetch(baseUrl + QStringLiteral("count.txt"), QString(), CounterBody(), &counter))
+        return false;
+    const int number = pick(BannerCount(counter));
+    session.Fetch(baseUrl + QString::number(number) + QStringLiteral(".png"), target,
+                  BannerPictureBody());
+    return QFileInfo::exists(target);
+}
+
 bool DownloadBanner(const QString &baseUrl, const QString &target, const TBannerPicker &pick)
 {
-    int count = 1;
-    {
-        // A name of its own in the temporary folder, removed when this block
-        // ends, however it ends.
-        QTemporaryFile scratch(
-            QDir(QDir::tempPath()).filePath(QStringLiteral("vallumo-count-XXXXXX.txt")));
-        if (!scratch.open())
-            return false;
-        const QString scratchName = scratch.fileName();
-        scratch.close();
-        if (!DownloadFile(baseUrl + QStringLiteral("count.txt"), scratchName))
-            return false;
-        if (QFileInfo::exists(scratchName))
-            count = BannerCount(ReadFileBytes(scratchName));
-    }
-    const int number = pick(count);
-    DownloadFile(baseUrl + QString::number(number) + QStringLiteral(".png"), target);
-    return QFileInfo::exists(target);
+    TRefreshSession session;
+    return DownloadBanner(baseUrl, target, pick, session);
+}
+
+void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
+{
+    const TDataFile file = ResolveDataFile(GetBannerFileName(config.ExecutablePath));
+    if (BannerNeedsUpdate(file.Read, now) && file.MakeWriteFolder())
+        DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, PickBannerNumber, session);
 }
 
 void RefreshBanner(const TOnlineConfig &config, TDateTime now)
 {
-    const TDataFile file = ResolveDataFile(GetBannerFileName(config.ExecutablePath));
-    if (BannerNeedsUpdate(file.Read, now) && file.MakeWriteFolder())
-        DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write);
+    TRefreshSession session;
+    RefreshBanner(config, now, session);
 }
 
 bool DrawBanner(QImage &canvas, const QString &path)

@@ -19,10 +19,22 @@ QString GetBannerFileName(const QString &executablePath);
 // True when the file is missing or older than eight hours at now.
 bool BannerNeedsUpdate(const QString &path, TDateTime now);
 
-// The number of pictures on offer from the counter file's contents: its first
-// line read as a signed 32-bit whole number (StrToInt, which raises the
-// "is not a valid integer value" error). An empty file, 0 and a negative
-// count all mean one picture.
+// The largest counter body taken.
+inline constexpr qint64 CounterMaxSize = 64LL * 1024;
+// The largest banner picture taken.
+inline constexpr qint64 BannerPictureMaxSize = 8LL * 1024 * 1024;
+
+// What a counter body must be: at most CounterMaxSize and not a web page.
+TBodyKind CounterBody();
+// What a banner picture must be: at most BannerPictureMaxSize, and a PNG
+// picture that the reader reads whole without error.
+TBodyKind BannerPictureBody();
+
+// The number of pictures on offer from the counter's contents: its first
+// line (up to the first CR, LF or zero byte; the rest is not looked at) read
+// as a signed 32-bit whole number (StrToInt, which raises the "is not a
+// valid integer value" error). An empty file, 0 and a negative count all
+// mean one picture.
 int BannerCount(const QByteArray &counterFile);
 
 // Picks a picture number from 1 to count, uniformly, with a generator seeded
@@ -31,14 +43,17 @@ int PickBannerNumber(int count);
 
 using TBannerPicker = std::function<int(int count)>;
 
-// Fetches the counter into a scratch file of its own (removed again on every
-// path), picks one of the pictures and fetches it to the target; true when a
-// file exists at the target afterwards, an old one included. A failed
-// counter fetch fetches no picture.
+// Fetches the counter (kept in memory, so no scratch file can be left
+// behind), picks one of the pictures and fetches it to the target; true
+// when a file exists at the target afterwards, an old one included. A
+// failed counter fetch fetches no picture.
 bool DownloadBanner(const QString &baseUrl, const QString &target,
                     const TBannerPicker &pick = PickBannerNumber);
+bool DownloadBanner(const QString &baseUrl, const QString &target, const TBannerPicker &pick,
+                    TRefreshSession &session);
 
 // The banner refresh of start-up: DownloadBanner when the banner is stale.
+void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
 void RefreshBanner(const TOnlineConfig &config, TDateTime now);
 
 // Draws the PNG file onto the 468x60 banner image; false when there is no

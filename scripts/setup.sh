@@ -8,11 +8,11 @@ set -euo pipefail
 run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-    libcurl4-openssl-dev libpng-dev zlib1g-dev
+    libcurl4-openssl-dev libpng-dev zlib1g-dev ca-certificates
     fonts-liberation fonts-dejavu-core
 )
 test=(
-    libcpp-httplib-dev
+    libcpp-httplib-dev libssl-dev
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream
 )

@@ -1,10 +1,26 @@
 #include "TestHttpServer.h"
 
+#include "TestTls.h"
+
 #include <QtGlobal>
 
-TTestHttpServer::TTestHttpServer()
+TTestHttpServer::TTestHttpServer() : FServer(std::make_unique<httplib::Server>())
 {
-    FServer.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+    SetUp();
+}
+
+TTestHttpServer::TTestHttpServer(const TTestCertificate &certificate)
+    : FServer(std::make_unique<httplib::SSLServer>(certificate.Certificate(), certificate.Key())),
+      FTls(true)
+{
+    if (!FServer->is_valid())
+        qFatal("the test server cannot use its certificate");
+    SetUp();
+}
+
+void TTestHttpServer::SetUp()
+{
+    FServer->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
         {
             const std::lock_guard lock(FMutex);
             FPaths.append(QString::fromStdString(request.path));
@@ -14,9 +30,9 @@ TTestHttpServer::TTestHttpServer()
     });
     // A stalled request must not keep the server's threads busy long after
     // the test has given up on it.
-    FServer.set_read_timeout(5, 0);
-    FServer.set_write_timeout(5, 0);
-    FPort = FServer.bind_to_any_port("127.0.0.1");
+    FServer->set_read_timeout(5, 0);
+    FServer->set_write_timeout(5, 0);
+    FPort = FServer->bind_to_any_port("127.0.0.1");
     if (FPort <= 0)
         qFatal("the test server cannot bind to 127.0.0.1");
 }
@@ -29,7 +45,7 @@ TTestHttpServer::~TTestHttpServer()
     }
     FStopping.notify_all();
     if (FThread.joinable()) {
-        FServer.stop();
+        FServer->stop();
         FThread.join();
     }
 }
@@ -38,17 +54,18 @@ void TTestHttpServer::Start()
 {
     if (FThread.joinable())
         return;
-    FThread = std::thread([this] { FServer.listen_after_bind(); });
+    FThread = std::thread([this] { FServer->listen_after_bind(); });
     // stop() is a no-op until the server runs, so the destructor needs it running.
-    for (int round = 0; round < 500 && !FServer.is_running(); ++round)
+    for (int round = 0; round < 500 && !FServer->is_running(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!FServer.is_running())
+    if (!FServer->is_running())
         qFatal("the test server did not start");
 }
 
 QString TTestHttpServer::Url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(FPort);
+    return (FTls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+        .arg(FPort);
 }
 
 QStringList TTestHttpServer::RequestedPaths() const

@@ -8,8 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+class TTestCertificate;
 
 // A loopback HTTP server for tests: bound to 127.0.0.1 on a free port when
 // constructed, serving on its own thread once started, stopped and joined
@@ -18,17 +21,20 @@ class TTestHttpServer
 {
 public:
     TTestHttpServer();
+    // Serves https with the certificate (TestTls.h).
+    explicit TTestHttpServer(const TTestCertificate &certificate);
     ~TTestHttpServer();
     TTestHttpServer(const TTestHttpServer &) = delete;
     TTestHttpServer &operator=(const TTestHttpServer &) = delete;
 
-    httplib::Server &Server() { return FServer; }
+    httplib::Server &Server() { return *FServer; }
 
     // Starts serving; returns once the server accepts requests.
     void Start();
 
     int Port() const { return FPort; }
-    // "http://127.0.0.1:<port>", no trailing slash.
+    // "http://127.0.0.1:<port>" ("https://..." for a TLS server), no trailing
+    // slash.
     QString Url() const;
 
     // Requests that reached the server, counted before they are answered.
@@ -41,7 +47,10 @@ public:
     bool WaitUntilStopping(std::chrono::milliseconds duration);
 
 private:
-    httplib::Server FServer;
+    void SetUp();
+
+    std::unique_ptr<httplib::Server> FServer;
+    bool FTls = false;
     int FPort = -1;
     std::thread FThread;
     std::atomic<int> FRequestCount{0};

@@ -1,14 +1,17 @@
 #include "TestRoutes.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace TestRoutes {
 
 namespace {
 
-const char *const Names[] = {"/rates",  "/redirect",  "/redirect-loop", "/missing",      "/error",
-                             "/portal", "/truncated", "/stall",         "/stall-midway", "/slow"};
+const char *const Names[] = {"/rates",   "/redirect",  "/redirect-loop", "/missing",      "/error",
+                             "/portal",  "/truncated", "/stall",         "/stall-midway", "/slow",
+                             "/trickle", "/endless",   "/portal-script"};
 
 } // namespace
 
@@ -42,6 +45,10 @@ httplib::Server::Handler Route(TTestHttpServer &server, const QString &name)
         return [page](const Request &, Response &response) {
             response.set_content(page, "text/html");
         };
+    if (name == QLatin1String("/portal-script"))
+        return [](const Request &, Response &response) {
+            response.set_content(ScriptPage.toStdString(), "text/html");
+        };
     if (name == QLatin1String("/truncated"))
         return [](const Request &, Response &response) {
             response.set_content_provider(1000, "text/plain",
@@ -72,7 +79,48 @@ httplib::Server::Handler Route(TTestHttpServer &server, const QString &name)
             server.WaitUntilStopping(500ms);
             response.set_content(rates, "text/plain");
         };
+    if (name == QLatin1String("/trickle"))
+        return [&server](const Request &, Response &response) {
+            response.set_chunked_content_provider(
+                "text/plain", [&server](size_t offset, httplib::DataSink &sink) {
+                    if (offset == 0)
+                        return sink.write("USD=1.0841\r\n", 12);
+                    return !server.WaitUntilStopping(200ms) && sink.write("\n", 1);
+                });
+        };
+    if (name == QLatin1String("/endless"))
+        return [&server](const Request &, Response &response) {
+            response.set_chunked_content_provider("text/plain", [&server](size_t offset,
+                                                                          httplib::DataSink &sink) {
+                if (offset == 0)
+                    return sink.write("USD=1.0841\r\n", 12);
+                static const std::string blanks(64 * 1024, '\n');
+                return !server.WaitUntilStopping(0ms) && sink.write(blanks.data(), blanks.size());
+            });
+        };
     qFatal("no test route %s", qPrintable(name));
+}
+
+void ServeBody(TTestHttpServer &server, const std::string &path, const QByteArray &body,
+               bool chunked)
+{
+    const auto shared = std::make_shared<std::string>(body.toStdString());
+    server.Server().Get(
+        path, [shared, chunked](const httplib::Request &, httplib::Response &response) {
+            if (!chunked) {
+                response.set_content(*shared, "text/plain");
+                return;
+            }
+            response.set_chunked_content_provider(
+                "text/plain", [shared](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= shared->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    const size_t n = std::min<size_t>(16384, shared->size() - offset);
+                    return sink.write(shared->data() + offset, n);
+                });
+        });
 }
 
 void Register(TTestHttpServer &server)

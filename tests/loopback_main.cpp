@@ -1,7 +1,10 @@
 // A test build of the program: the same start-up, fetching from the server
-// named in VALLUMO_TEST_SERVER_URL, and reporting on standard output what the
+// named in VALLUMO_TEST_SERVER_URL (the rates from VALLUMO_TEST_RATES_URL when
+// set), trusting for https the authorities in the PEM file named in
+// VALLUMO_TEST_CA_FILE when set, and reporting on standard output what the
 // main window shows at the moment it first appears, and whether libcurl had
-// been sent for by then.
+// been sent for by then. The program itself reads none of these: only this
+// build does.
 //
 // VALLUMO_TEST_READONLY_FOLDER names a folder that this build takes as not
 // writable, as a program folder owned by the system is for its users; root,
@@ -11,6 +14,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "main/F_Main.h"
+#include "online/CMSysUtils.h"
 #include "online/U_CurlLibrary.h"
 #include "online/U_DataFiles.h"
 
@@ -74,6 +78,13 @@ int main(int argc, char **argv)
             return QFileInfo(folder).canonicalFilePath() != canonical
                    && QFileInfo(folder).isWritable();
         });
+    }
+    config.RatesUrl = qEnvironmentVariable("VALLUMO_TEST_RATES_URL");
+    const QString caFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");
+    if (!caFile.isEmpty()) {
+        TDownloadOptions options = DefaultDownloadOptions();
+        options.CaFile = caFile;
+        SetDefaultDownloadOptions(options);
     }
     return RunVallumo(argc, argv, config);
 }

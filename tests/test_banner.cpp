@@ -3,6 +3,7 @@
 
 #include "TestHttpServer.h"
 #include "TestPngWriter.h"
+#include "TestRoutes.h"
 #include "TestSupport.h"
 
 #include "controls/TAmountEdit.h"
@@ -25,9 +26,12 @@ constexpr TDateTime OneMinute = 1.0 / (24 * 60);
 const QByteArray OldBanner = "the old banner";
 const QByteArray Rates = "USD=1.0841\r\nGBP=0.8567\r\n";
 
+// A picture of its own for each number: one grey pixel of that value.
 QByteArray PictureBody(int number)
 {
-    return "picture " + QByteArray::number(number);
+    TPngFixture fixture;
+    fixture.Samples = {std::uint16_t(number)};
+    return WritePng(fixture);
 }
 
 // Serves count.txt (unless the counter is null) and the pictures listed.
@@ -192,6 +196,16 @@ private slots:
             << Paths({"count.txt", "3.png"}) << false << QByteArray();
         QTest::newRow("missing counter fetches no picture")
             << QByteArray() << all << 0 << true << 0 << Paths({"count.txt"}) << false << OldBanner;
+        QTest::newRow("web page as counter fetches no picture")
+            << QByteArray("\r\n \n<!DOCTYPE html>\n<html><body>2</body></html>") << all << 0 << true
+            << 0 << Paths({"count.txt"}) << false << OldBanner;
+        QByteArray longest = "2\r\n";
+        longest.append(CounterMaxSize - longest.size(), '9');
+        QTest::newRow("counter of 64 KiB is read")
+            << longest << all << 2 << false << 2 << Paths({"count.txt", "2.png"}) << true
+            << PictureBody(2);
+        QTest::newRow("counter over 64 KiB fetches no picture")
+            << longest + '9' << all << 0 << true << 0 << Paths({"count.txt"}) << false << OldBanner;
     }
 
     void rotation()
@@ -305,12 +319,73 @@ private slots:
             QCOMPARE(ReadWholeFile(folder.FilePath(QStringLiteral("Vallumo.dat"))), OldBanner);
     }
 
+    void badPictureKeepsTheBanner_data()
+    {
+        QTest::addColumn<QString>("route"); // empty: the picture served by ServeBody
+        QTest::addColumn<QByteArray>("picture");
+        const QByteArray good = PictureBody(1);
+        QTest::newRow("web page") << "/portal" << QByteArray();
+        QTest::newRow("empty answer") << "/empty" << QByteArray();
+        QTest::newRow("truncated picture") << "" << good.left(good.size() - 20);
+        QTest::newRow("broken checksum") << "" << BreakChecksum(good, "IDAT");
+        QTest::newRow("endless body") << "/endless" << QByteArray();
+    }
+
+    // Only a picture that reads whole replaces the banner: no message, the
+    // old banner stays byte for byte, and nothing else is left.
+    void badPictureKeepsTheBanner()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, picture);
+        TTestHttpServer server;
+        TestRoutes::ServeBody(server, "/banner/banners/count.txt", "1");
+        if (route == QLatin1String("/empty"))
+            server.Server().Get("/banner/banners/1.png",
+                                [](const httplib::Request &, httplib::Response &response) {
+                                    response.status = 204;
+                                });
+        else if (route.isEmpty())
+            TestRoutes::ServeBody(server, "/banner/banners/1.png", picture);
+        else
+            server.Server().Get("/banner/banners/1.png", TestRoutes::Route(server, route));
+        server.Start();
+        TProgramFolder folder;
+        const QString target = folder.FilePath(QStringLiteral("Vallumo.dat"));
+        folder.WriteFile(QStringLiteral("Vallumo.dat"), OldBanner);
+
+        QVERIFY(DownloadBanner(BannerBaseUrl(server.Url()), target));
+
+        QCOMPARE(server.RequestedPaths(), Paths({"count.txt", "1.png"}));
+        QCOMPARE(ReadWholeFile(target), OldBanner);
+        QCOMPARE(
+            QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Vallumo.dat")});
+    }
+
+    void startUpWithBadCounter_data()
+    {
+        QTest::addColumn<QByteArray>("counter");
+        QTest::addColumn<QString>("box"); // empty: no box
+        QTest::newRow("not a number")
+            << QByteArray("abc") << QStringLiteral("'abc' is not a valid integer value.");
+        QTest::newRow("markup after the number, quoted as it is")
+            << QByteArray("5 <b>Licence expired</b>")
+            << QStringLiteral("'5 <b>Licence expired</b>' is not a valid integer value.");
+        QTest::newRow("web page: a failed download, no box")
+            << QByteArray("<!DOCTYPE html>\n<html></html>") << QString();
+        QTest::newRow("web page after blank lines: no box")
+            << QByteArray("\r\n  \r\n<h1 style=color:red>Licence expired</h1>") << QString();
+    }
+
     // A broken counter is reported, and start-up goes on: the pickers are
-    // filled, the first conversion runs and the label shows the date.
+    // filled, the first conversion runs and the label shows the date. A web
+    // page in its place is a failed download and shows nothing.
     void startUpWithBadCounter()
     {
+        QFETCH(QByteArray, counter);
+        QFETCH(QString, box);
         TTestHttpServer server;
-        ServeBanners(server, "abc", {1});
+        ServeBanners(server, counter, {1});
         TProgramFolder folder;
         folder.WriteRates(Rates);
         TDialogRecorder dialogs;
@@ -318,8 +393,8 @@ private slots:
         const TDateTime now = GetFileDate(folder.RateFile()) + OneMinute; // rates fresh
         options.Clock = [now] { return now; };
         TForm2 form(options);
-        QCOMPARE(dialogs.Count(TDialogKind::Error), 1);
-        QCOMPARE(dialogs.LastText(), QStringLiteral("'abc' is not a valid integer value."));
+        QCOMPARE(dialogs.Count(TDialogKind::Error), box.isEmpty() ? 0 : 1);
+        QCOMPARE(dialogs.LastText(), box);
         QCOMPARE(server.RequestedPaths(), Paths({"count.txt"}));
         QCOMPARE(form.cur1->count(), 3);
         QCOMPARE(form.cur2->count(), 3);

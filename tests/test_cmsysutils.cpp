@@ -7,6 +7,7 @@
 
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
+#include "online/U_Refresh.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -160,8 +161,8 @@ void TestCMSysUtils::successWritesBody()
 
 void TestCMSysUtils::failureKeepsOldFile_data()
 {
-    QTest::addColumn<QString>("path"); // empty: a port nobody listens on
-    QTest::addColumn<bool>("checkRates");
+    QTest::addColumn<QString>("path");    // empty: a port nobody listens on
+    QTest::addColumn<bool>("checkRates"); // taken as a rate body
 
     QTest::newRow("connection refused") << QString() << false;
     QTest::newRow("404") << "/missing" << false;
@@ -171,6 +172,8 @@ void TestCMSysUtils::failureKeepsOldFile_data()
     QTest::newRow("falls silent midway") << "/stall-midway" << false;
     QTest::newRow("endless redirects") << "/redirect-loop" << false;
     QTest::newRow("page instead of rates") << "/portal" << true;
+    QTest::newRow("endless rate body") << "/endless" << true;
+    QTest::newRow("endless body of any kind") << "/endless" << false;
 }
 
 void TestCMSysUtils::failureKeepsOldFile()
@@ -188,7 +191,7 @@ void TestCMSysUtils::failureKeepsOldFile()
                             : server.Url() + path;
     TDownloadOptions options = QuickDownloadOptions();
     if (checkRates)
-        options.Accept = &LooksLikeRateFile;
+        options.Body = RateFileBody();
 
     QElapsedTimer clock;
     clock.start();
@@ -225,8 +228,8 @@ void TestCMSysUtils::eventsFlowDuringDownload()
     timer.start();
 
     // The server holds the answer back for half a second.
-    const bool fetched =
-        DownloadFile(server.Url() + QStringLiteral("/slow"), folder.RateFile(), QuickDownloadOptions());
+    const bool fetched = DownloadFile(server.Url() + QStringLiteral("/slow"), folder.RateFile(),
+                                      QuickDownloadOptions());
     timer.stop();
 
     QVERIFY(fetched);

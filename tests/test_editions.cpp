@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(form.windowTitle(), Pick("Orvel Currency Converter", "Orvel Währungsrechner"));
         QCOMPARE(form.cur2->EntryText(1), Pick("USD United States Dollar", "USD US-Dollar"));
         if (German) {
-            QCOMPARE(form.RateList(), QStringList({"EUR=1,00", "USD=1,2345"}));
+            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1,00", "USD=1,2345"}));
             QCOMPARE(form.GetRate(QStringLiteral("USD")), 1.2345);
             QCOMPARE(form.ConvertAmount(QStringLiteral("EUR"), QStringLiteral("USD"), 10), 12.345);
             QVERIFY(form.lab_update->text().startsWith(QStringLiteral("Letztes Kurs-Update: ")));
@@ -71,7 +71,7 @@ private slots:
         } else {
             // Even the euro line is no number here; start-up ends at the
             // first conversion and the update label keeps its design text.
-            QCOMPARE(form.RateList(), QStringList({"EUR=1.00", "USD=1.2345"}));
+            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1.00", "USD=1.2345"}));
             QCOMPARE(dialogs.Shown.size(), 1);
             QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Error);
             QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));
@@ -125,6 +125,22 @@ private slots:
         QTest::newRow("not an integer") << std::function<void()>([] { RaiseInvalidInteger(u"x"); })
                                         << "'x' is not a valid integer value"
                                         << QString::fromUtf8("'x' ist kein gültiger Integerwert");
+        // A value of megabytes would take the error box minutes to lay out.
+        const QString hundred = QString(99, QLatin1Char('7')) + QLatin1Char('x');
+        QTest::newRow("value of 100 characters quoted whole")
+            << std::function<void()>([hundred] { RaiseInvalidFloat(hundred); })
+            << "'" + hundred + "' is not a valid floating point value"
+            << "'" + hundred + QString::fromUtf8("' ist kein gültiger Gleitkommawert");
+        const QString mebibyte = QString(1024 * 1024, QLatin1Char('9')) + QLatin1Char('x');
+        const QString cut = QString(100, QLatin1Char('9')) + QChar(0x2026);
+        QTest::newRow("value of 1 MiB cut after 100 characters")
+            << std::function<void()>([mebibyte] { RaiseInvalidFloat(mebibyte); })
+            << "'" + cut + "' is not a valid floating point value"
+            << "'" + cut + QString::fromUtf8("' ist kein gültiger Gleitkommawert");
+        QTest::newRow("long integer value cut too")
+            << std::function<void()>([hundred] { RaiseInvalidInteger(hundred + hundred); })
+            << "'" + hundred + QChar(0x2026) + "' is not a valid integer value"
+            << "'" + hundred + QChar(0x2026) + QString::fromUtf8("' ist kein gültiger Integerwert");
         QTest::newRow("division by zero") << std::function<void()>([] { RaiseDivisionByZero(); })
                                           << "Floating point division by zero"
                                           << "Gleitkommadivision durch Null";

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
         QVERIFY(!form->FromSecond());
         QVERIFY(form->lab_update->text().startsWith(QStringLiteral("Last conversion rate update: ")));
-        QCOMPARE(form->RateList(), (QStringList{"EUR=1.00", "USD=2"}));
+        QCOMPARE(form->RateList().ToStringList(), (QStringList{"EUR=1.00", "USD=2"}));
     }
 
     void labelShowsTheFileDate()

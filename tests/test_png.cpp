@@ -449,6 +449,13 @@ private slots:
             << QByteArray("GIF89a....") << QStringLiteral("Invalid PNG picture");
         QTest::newRow("cut short")
             << good.left(good.size() - 20) << QStringLiteral("Invalid PNG picture");
+        // 103 bytes whose sCAL chunk declares 1.5 GB: refused before libpng
+        // allocates the chunk (fuzz/regressions/banner holds the file).
+        QTest::newRow("chunk longer than the file")
+            << QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAIAAAACAQMAAAE/f6/xAAAABGdBTUEAAYag"
+                                      "MeiWXwAAAANzQklUBAQEd/i1owAAAANQTFRFAP//GVwvJWAAAQBzQ0FM/oxn"
+                                      "yAAAAABJRU5ErkJggg==")
+            << QStringLiteral("Invalid PNG picture: the file ends too early");
 
         TPngFixture big;
         big.BitDepth = 1;

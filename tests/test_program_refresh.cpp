@@ -1,7 +1,9 @@
 #include "TestConfig.h"
+#include "TestFeeds.h"
 #include "TestHttpServer.h"
 #include "TestRoutes.h"
 #include "TestSupport.h"
+#include "TestTls.h"
 
 #include "app/Edition.h"
 
@@ -15,10 +17,49 @@
 
 namespace {
 
-// What the program reported when its main window first appeared: "shown",
-// the second picker's entry, the second amount, the update label, and
-// "curl" when libcurl had been sent for by then.
-using TShownLine = QList<QByteArray>;
+// Starts the loopback build of the program against the server, from another
+// working directory, and waits for the line it writes when its main window
+// first appears; empty when no window appeared in time. The settings add to
+// its environment. The line is "shown", the second picker's entry, the
+// second amount, the update label, and "curl" when libcurl had been sent for
+// by then, separated by "|".
+QByteArray StartAndWaitForWindow(const TTestHttpServer &server, const QString &workingFolder,
+                                 int waitMilliseconds,
+                                 const QProcessEnvironment &settings = QProcessEnvironment(),
+                                 const QString &executable = QStringLiteral(VALLUMO_LOOPBACK_EXE))
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VALLUMO_TEST_SERVER_URL"), server.Url());
+    environment.insert(settings);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(workingFolder);
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(5000);
+    });
+    program.start(executable, {});
+    if (!program.waitForStarted(5000))
+        return QByteArray();
+    const QDeadlineTimer deadline(waitMilliseconds);
+    while (!program.canReadLine() && program.state() == QProcess::Running && !deadline.hasExpired())
+        program.waitForReadyRead(200);
+    return program.canReadLine() ? program.readLine().trimmed() : QByteArray();
+}
+
+// Lays a rate file two days old beside the loopback build; returns its path.
+QString LayStaleRates(const QByteArray &contents)
+{
+    const QString folder = QFileInfo(QStringLiteral(VALLUMO_LOOPBACK_EXE)).absolutePath();
+    const QString rateFile = folder + QStringLiteral("/rates.dat");
+    QFile stale(rateFile);
+    if (!stale.open(QIODevice::WriteOnly | QIODevice::Truncate) || stale.write(contents) < 0)
+        qFatal("cannot write %s", qPrintable(rateFile));
+    stale.close();
+    TProgramFolder::SetFileTime(rateFile, QDateTime::currentDateTime().addDays(-2));
+    return rateFile;
+}
 
 // The test build of the program, copied into a folder of the test's own
 // (the rate file and the banner file live beside the executable).
@@ -35,8 +76,27 @@ void InstallProgram(const TProgramFolder &folder)
 // adds none).
 QString LabelDate(const QDate &date)
 {
-    return FormatFileDate(DateTimeFromQDateTime(QDateTime(date, QTime(0, 0), Qt::UTC)),
-                          QLocale());
+    return FormatFileDate(DateTimeFromQDateTime(QDateTime(date, QTime(0, 0), Qt::UTC)), QLocale());
+}
+
+// The fields of the line the program writes when its window appears.
+using TShownLine = QList<QByteArray>;
+
+// Starts a copy of the loopback build with its own per-user data folder
+// (and a folder to take as read-only, when given) until its window appears.
+TShownLine RunUntilShown(const TTestHttpServer &server, const QString &executable,
+                         const QString &dataHome, const QString &readOnlyFolder = QString())
+{
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    if (!readOnlyFolder.isEmpty())
+        settings.insert(QStringLiteral("VALLUMO_TEST_READONLY_FOLDER"), readOnlyFolder);
+    QTemporaryDir elsewhere;
+    const QByteArray shown =
+        StartAndWaitForWindow(server, elsewhere.path(), 20000, settings, executable);
+    if (!FolderEntries(elsewhere.path()).isEmpty())
+        qWarning("the program wrote into its working directory");
+    return shown.isEmpty() ? TShownLine() : shown.split('|');
 }
 
 } // namespace
@@ -49,84 +109,112 @@ class TestProgramRefresh : public QObject
 
 private slots:
     void staleRatesAreFetchedBeforeTheWindowAppears();
+    void windowAppearsWhenNothingAnswers();
+    void feedGivesTodaysRates_data();
+    void feedGivesTodaysRates();
     void readOnlyProgramFolderRefreshesIntoTheUserStore();
     void startedThroughALinkUsesTheFolderOfTheProgram();
-
-private:
-    // Runs the program until its main window appears, then ends it.
-    static TShownLine RunUntilShown(const QString &executable, const QString &serverUrl,
-                                    const QString &dataHome,
-                                    const QString &readOnlyFolder = QString());
 };
-
-TShownLine TestProgramRefresh::RunUntilShown(const QString &executable, const QString &serverUrl,
-                                             const QString &dataHome, const QString &readOnlyFolder)
-{
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("VALLUMO_TEST_SERVER_URL"), serverUrl);
-    // The per-user store of this run, away from the real home folder.
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    if (!readOnlyFolder.isEmpty())
-        environment.insert(QStringLiteral("VALLUMO_TEST_READONLY_FOLDER"), readOnlyFolder);
-    program.setProcessEnvironment(environment);
-    // Started from elsewhere, it must still use the files of its own folder.
-    QTemporaryDir elsewhere;
-    program.setWorkingDirectory(elsewhere.path());
-    const auto stop = qScopeGuard([&program] {
-        program.kill();
-        program.waitForFinished(5000);
-    });
-    program.start(executable, {});
-    if (!program.waitForStarted(5000)) {
-        qWarning("cannot start %s: %s", qPrintable(executable), qPrintable(program.errorString()));
-        return {};
-    }
-    const QDeadlineTimer deadline(20000);
-    while (!program.canReadLine() && program.state() == QProcess::Running && !deadline.hasExpired())
-        program.waitForReadyRead(200);
-    if (!program.canReadLine()) {
-        qWarning("the main window never appeared");
-        return {};
-    }
-    if (!QDir(elsewhere.path()).isEmpty())
-        qWarning("the program wrote into its working directory");
-    return program.readLine().trimmed().split('|');
-}
 
 void TestProgramRefresh::staleRatesAreFetchedBeforeTheWindowAppears()
 {
     TTestHttpServer server;
     server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/rates")));
     server.Start();
+    const QString rateFile = LayStaleRates("JPY=160.5\r\n");
+    // Started from elsewhere, it must still use the file beside itself.
+    QTemporaryDir elsewhere;
 
-    const QString folder = QFileInfo(QStringLiteral(VALLUMO_LOOPBACK_EXE)).absolutePath();
-    const QString rateFile = folder + QStringLiteral("/rates.dat");
-    {
-        QFile stale(rateFile);
-        QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        stale.write("JPY=160.5\r\n");
-    }
-    TProgramFolder::SetFileTime(rateFile, QDateTime::currentDateTime().addDays(-2));
-    QTemporaryDir dataHome;
-
-    const TShownLine shown =
-        RunUntilShown(QStringLiteral(VALLUMO_LOOPBACK_EXE), server.Url(), dataHome.path());
+    const QByteArray shown = StartAndWaitForWindow(server, elsewhere.path(), 20000);
+    QVERIFY2(!shown.isEmpty(), "the main window never appeared");
 
     QVERIFY(server.RequestedPaths().contains(QStringLiteral("/ezb/c_rates.php")));
     QCOMPARE(ReadWholeFile(rateFile), TestRoutes::RatesBody);
-    // A writable program folder keeps its files; the per-user store stays
-    // unused.
-    QVERIFY(QDir(dataHome.path()).isEmpty());
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
     // When the window appeared it showed the fetched rates: the file's first
     // currency in the second picker, one euro in it, and the fetch's date.
-    QCOMPARE(shown.size(), 5);
-    QCOMPARE(shown[0], QByteArray("shown"));
-    QVERIFY2(shown[1].startsWith("USD "), shown[1].constData());
-    QCOMPARE(shown[2], QByteArray("1.08"));
+    const QList<QByteArray> fields = shown.split('|');
+    QCOMPARE(fields.size(), 5);
+    QCOMPARE(fields[0], QByteArray("shown"));
+    QVERIFY2(fields[1].startsWith("USD "), fields[1].constData());
+    QCOMPARE(fields[2], QByteArray("1.08"));
     const QDate fetched = QFileInfo(rateFile).lastModified().date();
-    QVERIFY2(QString::fromUtf8(shown[3]).contains(LabelDate(fetched)), shown[3].constData());
+    // The date alone, as the label writes it (a time of exactly midnight
+    // adds none).
+    const QString date =
+        FormatFileDate(DateTimeFromQDateTime(QDateTime(fetched, QTime(0, 0), Qt::UTC)), QLocale());
+    QVERIFY2(QString::fromUtf8(fields[3]).contains(date), fields[3].constData());
+}
+
+// A server that takes every request and never answers: the program gives
+// up on its whole online refresh after about 15 s, asks for nothing more
+// once the rates found no answer, and opens its window with the old rates.
+void TestProgramRefresh::windowAppearsWhenNothingAnswers()
+{
+    TTestHttpServer server;
+    for (const char *path :
+         {"/ezb/c_rates.php", "/banner/banners/count.txt", "/banner/banners/1.png"})
+        server.Server().Get(path, TestRoutes::Route(server, QStringLiteral("/stall")));
+    server.Start();
+    const QByteArray old = "JPY=160.5\r\n";
+    const QString rateFile = LayStaleRates(old);
+    QTemporaryDir elsewhere;
+
+    // Without the deadline this start took 50 s.
+    const QByteArray shown = StartAndWaitForWindow(server, elsewhere.path(), 40000);
+    QVERIFY2(!shown.isEmpty(), "the main window never appeared");
+
+    QCOMPARE(server.RequestedPaths(), QStringList{QStringLiteral("/ezb/c_rates.php")});
+    QCOMPARE(ReadWholeFile(rateFile), old);
+    QVERIFY2(shown.startsWith("shown|JPY "), shown.constData());
+}
+
+void TestProgramRefresh::feedGivesTodaysRates_data()
+{
+    QTest::addColumn<bool>("https");
+
+    QTest::newRow("over http") << false;
+    QTest::newRow("over https from an authority the test build trusts") << true;
+}
+
+// Started with a stale rate file against a server of the central bank's
+// daily feed, the program writes the feed's rates and converts at them.
+void TestProgramRefresh::feedGivesTodaysRates()
+{
+    QFETCH(bool, https);
+    const TTestAuthority authority;
+    QTemporaryDir keys;
+    std::unique_ptr<TTestHttpServer> server =
+        https ? std::make_unique<TTestHttpServer>(authority.Issue())
+              : std::make_unique<TTestHttpServer>();
+    const std::string feed = TestFeeds::DailyFeed().toStdString();
+    server->Server().Get("/stats/eurofxref/eurofxref-daily.xml",
+                         [feed](const httplib::Request &, httplib::Response &response) {
+                             response.set_content(feed, "text/xml");
+                         });
+    server->Start();
+    const QString rateFile = LayStaleRates("USD=2.5\r\nJPY=160.5\r\n");
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("VALLUMO_TEST_RATES_URL"),
+                    server->Url() + QStringLiteral("/stats/eurofxref/eurofxref-daily.xml"));
+    if (https)
+        settings.insert(QStringLiteral("VALLUMO_TEST_CA_FILE"),
+                        authority.WritePem(keys.filePath(QStringLiteral("authority.pem"))));
+    QTemporaryDir elsewhere;
+
+    const QByteArray shown = StartAndWaitForWindow(*server, elsewhere.path(), 20000, settings);
+
+    QVERIFY2(!shown.isEmpty(), "the main window never appeared");
+    QCOMPARE(ReadWholeFile(rateFile), TestFeeds::DailyRates());
+    // 1.00 EUR in the first field converts at the feed's dollar rate.
+    const QList<QByteArray> fields = shown.split('|');
+    QCOMPARE(fields.size(), 5);
+    QVERIFY2(fields[1].startsWith("USD "), fields[1].constData());
+    QCOMPARE(fields[2], QByteArray("1.14"));
+    const QDate fetched = QFileInfo(rateFile).lastModified().date();
+    const QString date =
+        FormatFileDate(DateTimeFromQDateTime(QDateTime(fetched, QTime(0, 0), Qt::UTC)), QLocale());
+    QVERIFY2(QString::fromUtf8(fields[3]).contains(date), fields[3].constData());
 }
 
 void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
@@ -164,7 +252,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     // The first start finds the starter rates stale, fetches both files into
     // the store and converts with the fetched rates.
     const TShownLine first =
-        RunUntilShown(installed.ExecutablePath(), server.Url(), dataHome.path(), readOnly);
+        RunUntilShown(server, installed.ExecutablePath(), dataHome.path(), readOnly);
     QCOMPARE(first.size(), 5);
     QCOMPARE(server.RequestedPaths(), QStringList({"/ezb/c_rates.php", "/banner/banners/count.txt",
                                                    "/banner/banners/1.png"}));
@@ -187,7 +275,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     // A later start within eight hours reads the store and asks for nothing.
     const int requests = server.RequestCount();
     const TShownLine later =
-        RunUntilShown(installed.ExecutablePath(), server.Url(), dataHome.path(), readOnly);
+        RunUntilShown(server, installed.ExecutablePath(), dataHome.path(), readOnly);
     QCOMPARE(later.size(), 5);
     QCOMPARE(server.RequestCount(), requests);
     QCOMPARE(later[2], QByteArray("1.08"));
@@ -216,7 +304,7 @@ void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
     QVERIFY(QFile::link(program.ExecutablePath(), link));
     QTemporaryDir dataHome;
 
-    const TShownLine shown = RunUntilShown(link, server.Url(), dataHome.path());
+    const TShownLine shown = RunUntilShown(server, link, dataHome.path());
 
     QCOMPARE(shown.size(), 5);
     QCOMPARE(shown[2], QByteArray("2.00"));
@@ -226,6 +314,77 @@ void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
     QCOMPARE(QDir(launchers.Path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({"vallumo"}));
+}
+
+// A server that takes every request and never answers: the program gives
+// up on its whole online refresh after about 15 s, asks for nothing more
+// once the rates found no answer, and opens its window with the old rates.
+void TestProgramRefresh::windowAppearsWhenNothingAnswers()
+{
+    TTestHttpServer server;
+    for (const char *path :
+         {"/ezb/c_rates.php", "/banner/banners/count.txt", "/banner/banners/1.png"})
+        server.Server().Get(path, TestRoutes::Route(server, QStringLiteral("/stall")));
+    server.Start();
+    const QByteArray old = "JPY=160.5\r\n";
+    const QString rateFile = LayStaleRates(old);
+    QTemporaryDir elsewhere;
+
+    // Without the deadline this start took 50 s.
+    const QByteArray shown = StartAndWaitForWindow(server, elsewhere.path(), 40000);
+    QVERIFY2(!shown.isEmpty(), "the main window never appeared");
+
+    QCOMPARE(server.RequestedPaths(), QStringList{QStringLiteral("/ezb/c_rates.php")});
+    QCOMPARE(ReadWholeFile(rateFile), old);
+    QVERIFY2(shown.startsWith("shown|JPY "), shown.constData());
+}
+
+void TestProgramRefresh::feedGivesTodaysRates_data()
+{
+    QTest::addColumn<bool>("https");
+
+    QTest::newRow("over http") << false;
+    QTest::newRow("over https from an authority the test build trusts") << true;
+}
+
+// Started with a stale rate file against a server of the central bank's
+// daily feed, the program writes the feed's rates and converts at them.
+void TestProgramRefresh::feedGivesTodaysRates()
+{
+    QFETCH(bool, https);
+    const TTestAuthority authority;
+    QTemporaryDir keys;
+    std::unique_ptr<TTestHttpServer> server =
+        https ? std::make_unique<TTestHttpServer>(authority.Issue())
+              : std::make_unique<TTestHttpServer>();
+    const std::string feed = TestFeeds::DailyFeed().toStdString();
+    server->Server().Get("/stats/eurofxref/eurofxref-daily.xml",
+                         [feed](const httplib::Request &, httplib::Response &response) {
+                             response.set_content(feed, "text/xml");
+                         });
+    server->Start();
+    const QString rateFile = LayStaleRates("USD=2.5\r\nJPY=160.5\r\n");
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("VALLUMO_TEST_RATES_URL"),
+                    server->Url() + QStringLiteral("/stats/eurofxref/eurofxref-daily.xml"));
+    if (https)
+        settings.insert(QStringLiteral("VALLUMO_TEST_CA_FILE"),
+                        authority.WritePem(keys.filePath(QStringLiteral("authority.pem"))));
+    QTemporaryDir elsewhere;
+
+    const QByteArray shown = StartAndWaitForWindow(*server, elsewhere.path(), 20000, settings);
+
+    QVERIFY2(!shown.isEmpty(), "the main window never appeared");
+    QCOMPARE(ReadWholeFile(rateFile), TestFeeds::DailyRates());
+    // 1.00 EUR in the first field converts at the feed's dollar rate.
+    const QList<QByteArray> fields = shown.split('|');
+    QCOMPARE(fields.size(), 4);
+    QVERIFY2(fields[1].startsWith("USD "), fields[1].constData());
+    QCOMPARE(fields[2], QByteArray("1.14"));
+    const QDate fetched = QFileInfo(rateFile).lastModified().date();
+    const QString date =
+        FormatFileDate(DateTimeFromQDateTime(QDateTime(fetched, QTime(0, 0), Qt::UTC)), QLocale());
+    QVERIFY2(QString::fromUtf8(fields[3]).contains(date), fields[3].constData());
 }
 
 QTEST_MAIN(TestProgramRefresh)

@@ -56,17 +56,21 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         QCOMPARE(SplitLines(bytes), lines);
+        // The rate table splits the file the same way, after its euro line.
+        QCOMPARE(MakeRateList(bytes, QStringLiteral("EUR=1.00"), u',', u'.').ToStringList(),
+                 QStringList{QStringLiteral("EUR=1.00")} + lines);
     }
 
     void rateTableFromFile()
     {
         const TRateList english =
             MakeRateList("USD=1,25\r\nJPY=185.31\r\n", QStringLiteral("EUR=1.00"), u',', u'.');
-        QCOMPARE(english, (QStringList{"EUR=1.00", "USD=1.25", "JPY=185.31"}));
+        QCOMPARE(english.ToStringList(), (QStringList{"EUR=1.00", "USD=1.25", "JPY=185.31"}));
         const TRateList german =
             MakeRateList("USD=1.2345\n", QStringLiteral("EUR=1,00"), u'.', u',');
-        QCOMPARE(german, (QStringList{"EUR=1,00", "USD=1,2345"}));
-        QCOMPARE(MakeRateList("", QStringLiteral("EUR=1.00"), u',', u'.'), QStringList{"EUR=1.00"});
+        QCOMPARE(german.ToStringList(), (QStringList{"EUR=1,00", "USD=1,2345"}));
+        QCOMPARE(MakeRateList("", QStringLiteral("EUR=1.00"), u',', u'.').ToStringList(),
+                 QStringList{"EUR=1.00"});
     }
 
     void lineName_data()

@@ -1,4 +1,6 @@
+#include "TestFeeds.h"
 #include "TestHttpServer.h"
+#include "TestPngWriter.h"
 #include "TestRoutes.h"
 #include "TestSupport.h"
 
@@ -7,7 +9,10 @@
 #include "online/U_Refresh.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -24,6 +29,16 @@ private slots:
     void refresh_data();
     void refresh();
     void fileBesideTheProgramWhateverTheWorkingDirectory();
+    void bodyTakenByItsContent_data();
+    void bodyTakenByItsContent();
+    void hostileFeedKeepsOldFile_data();
+    void hostileFeedKeepsOldFile();
+    void rateBodyCap_data();
+    void rateBodyCap();
+    void sessionAfterAFailure_data();
+    void sessionAfterAFailure();
+    void startUpWithinTheDeadline_data();
+    void startUpWithinTheDeadline();
 
 private:
     // A dead server should cost these tests a second, not a quarter minute.
@@ -53,6 +68,9 @@ void TestRefresh::refresh_data()
     QTest::newRow("a day old file is fetched") << old << 1.0 << "/rates" << true << true;
     QTest::newRow("page instead of rates keeps the old file")
         << old << stale << "/portal" << true << false;
+    QTest::newRow("page with a rate-shaped line keeps the old file")
+        << old << stale << "/portal-script" << true << false;
+    QTest::newRow("endless body keeps the old file") << old << stale << "/endless" << true << false;
     QTest::newRow("server error keeps the old file") << old << stale << "/error" << true << false;
     QTest::newRow("hanging server keeps the old file") << old << stale << "/stall" << true << false;
     QTest::newRow("missing file stays missing on 404")
@@ -116,6 +134,222 @@ void TestRefresh::fileBesideTheProgramWhateverTheWorkingDirectory()
     // The window read the fetched rates, not the old ones.
     QCOMPARE(form->RateList().value(1), QStringLiteral("USD=1.0841"));
     QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+namespace {
+
+constexpr char FeedPath[] = "/stats/eurofxref/eurofxref-daily.xml";
+
+// Serves the body at the path, lets a stale rate file be refreshed from the
+// path and returns what the fetch left in the rate file.
+struct TRefreshRun
+{
+    bool Result = false;
+    QByteArray Contents;
+    QStringList Entries;
+};
+
+TRefreshRun RefreshFrom(const QString &path, const QByteArray &body, const QByteArray &old)
+{
+    TTestHttpServer server;
+    const std::string served = body.toStdString();
+    server.Server().Get(path.toStdString(),
+                        [served](const httplib::Request &, httplib::Response &response) {
+                            response.set_content(served, "text/xml");
+                        });
+    server.Start();
+    TProgramFolder folder;
+    folder.WriteRates(old);
+    TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    if (path != QLatin1String("/ezb/c_rates.php"))
+        config.RatesUrl = server.Url() + path;
+    TRefreshRun run;
+    run.Result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0);
+    run.Contents = ReadWholeFile(folder.RateFile());
+    run.Entries =
+        QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return run;
+}
+
+} // namespace
+
+void TestRefresh::bodyTakenByItsContent_data()
+{
+    QTest::addColumn<QString>("path"); // where the rate address points
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray feed = TestFeeds::DailyFeed();
+    const QByteArray rates = TestFeeds::DailyRates();
+    QTest::newRow("feed at the feed's own address") << FeedPath << feed << rates;
+    QTest::newRow("feed at the maker's rate address") << "/ezb/c_rates.php" << feed << rates;
+    QTest::newRow("rate file at the feed's address")
+        << FeedPath << TestRoutes::RatesBody << TestRoutes::RatesBody;
+}
+
+void TestRefresh::bodyTakenByItsContent()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+
+    const TRefreshRun run = RefreshFrom(path, body, "JPY=160\r\n");
+
+    QVERIFY(run.Result);
+    QCOMPARE(run.Contents, expected);
+    QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestRefresh::hostileFeedKeepsOldFile_data()
+{
+    TestFeeds::AddHostileRows();
+}
+
+void TestRefresh::hostileFeedKeepsOldFile()
+{
+    QFETCH(QByteArray, body);
+    const QByteArray old = TestFeeds::DailyRates();
+
+    const TRefreshRun run = RefreshFrom(FeedPath, body, old);
+
+    QVERIFY(!run.Result);
+    QCOMPARE(run.Contents, old);
+    QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestRefresh::rateBodyCap_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("4 MiB of rates") << RateFileMaxSize << false << true;
+    QTest::newRow("one byte more") << RateFileMaxSize + 1 << false << false;
+    QTest::newRow("one byte more, no length announced") << RateFileMaxSize + 1 << true << false;
+}
+
+void TestRefresh::rateBodyCap()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, chunked);
+    QFETCH(bool, fetched);
+    QByteArray body = "USD=1.0841\r\n";
+    body.append(size - body.size(), '\n');
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/ezb/c_rates.php", body, chunked);
+    server.Start();
+    TProgramFolder folder;
+    const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+
+    QCOMPARE(RefreshRates(config, Now()), fetched);
+    QCOMPARE(QFileInfo(folder.RateFile()).size(), fetched ? size : 0);
+}
+
+void TestRefresh::sessionAfterAFailure_data()
+{
+    QTest::addColumn<QString>("first"); // empty: a port nobody listens on
+    QTest::addColumn<bool>("secondFetched");
+    QTest::newRow("no answer skips the rest") << "/stall" << false;
+    QTest::newRow("one byte every 200 ms skips the rest") << "/trickle" << false;
+    QTest::newRow("silent midway skips the rest") << "/stall-midway" << false;
+    QTest::newRow("refused connection goes on") << QString() << true;
+    QTest::newRow("404 goes on") << "/missing" << true;
+    QTest::newRow("500 goes on") << "/error" << true;
+    QTest::newRow("page instead of rates goes on") << "/portal" << true;
+    QTest::newRow("endless body goes on") << "/endless" << true;
+}
+
+// One deadline for all fetches of a start; a server that does not answer is
+// not asked again, one that refuses or answers with an error is.
+void TestRefresh::sessionAfterAFailure()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, secondFetched);
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    const QString firstUrl = first.isEmpty()
+                                 ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedLoopbackPort())
+                                 : server.Url() + first;
+    TRefreshSession session(1s);
+
+    QVERIFY(!session.Fetch(firstUrl, folder.RateFile(), RateFileBody()));
+    QCOMPARE(session.Unreachable(), !secondFetched);
+    const bool second =
+        session.Fetch(server.Url() + QStringLiteral("/rates"), folder.RateFile(), RateFileBody());
+
+    QCOMPARE(second, secondFetched);
+    QCOMPARE(server.RequestedPaths().contains(QStringLiteral("/rates")), secondFetched);
+}
+
+void TestRefresh::startUpWithinTheDeadline_data()
+{
+    // What the server answers at each address ("" for not served: 404).
+    QTest::addColumn<QString>("rates");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("ratesStale");
+    QTest::addColumn<QStringList>("requested");
+    const QString rateAddress = QStringLiteral("/ezb/c_rates.php");
+    const QString counterAddress = QStringLiteral("/banner/banners/count.txt");
+    const QString pictureAddress = QStringLiteral("/banner/banners/1.png");
+    QTest::newRow("rates unanswered, the banner is not asked for")
+        << "/stall"
+        << "/rates"
+        << "" << true << QStringList{rateAddress};
+    QTest::newRow("rates trickling, the banner is not asked for")
+        << "/trickle"
+        << "/rates"
+        << "" << true << QStringList{rateAddress};
+    QTest::newRow("counter unanswered") << "/rates"
+                                        << "/stall"
+                                        << "" << false << QStringList{counterAddress};
+    QTest::newRow("picture unanswered")
+        << "/rates"
+        << "/counter-one"
+        << "/stall" << false << QStringList{counterAddress, pictureAddress};
+}
+
+// Whatever stalls, the start-up ends at its deadline (shortened here) with
+// the files it had, and without a message.
+void TestRefresh::startUpWithinTheDeadline()
+{
+    QFETCH(QString, rates);
+    QFETCH(QString, counter);
+    QFETCH(QString, picture);
+    QFETCH(bool, ratesStale);
+    QFETCH(QStringList, requested);
+    TTestHttpServer server;
+    server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, rates));
+    if (counter == QLatin1String("/counter-one"))
+        TestRoutes::ServeBody(server, "/banner/banners/count.txt", "1");
+    else
+        server.Server().Get("/banner/banners/count.txt", TestRoutes::Route(server, counter));
+    if (!picture.isEmpty())
+        server.Server().Get("/banner/banners/1.png", TestRoutes::Route(server, picture));
+    server.Start();
+    TProgramFolder folder;
+    const QByteArray old = "JPY=160\r\n";
+    folder.WriteRates(old);
+    TPngFixture grey;
+    grey.Samples = {128};
+    const QByteArray oldBanner = WritePng(grey);
+    folder.WriteFile(QStringLiteral("Vallumo.dat"), oldBanner);
+    const QDateTime stale = QDateTime::currentDateTime().addDays(-1);
+    if (ratesStale)
+        TProgramFolder::SetFileTime(folder.RateFile(), stale);
+    TProgramFolder::SetFileTime(folder.FilePath(QStringLiteral("Vallumo.dat")), stale);
+    TDialogRecorder dialogs;
+    TMainOptions options = folder.Options(server.Url());
+    options.RefreshTime = 1s;
+
+    TForm2 form(options);
+
+    QCOMPARE(server.RequestedPaths(), requested);
+    QCOMPARE(dialogs.Shown.size(), 0);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), old);
+    QCOMPARE(form.RateList().value(1), QStringLiteral("JPY=160"));
+    QCOMPARE(ReadWholeFile(folder.FilePath(QStringLiteral("Vallumo.dat"))), oldBanner);
 }
 
 QTEST_MAIN(TestRefresh)

@@ -1,0 +1,131 @@
+#include "TestFeeds.h"
+
+#include "TestConfig.h"
+#include "TestRoutes.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+namespace TestFeeds {
+
+namespace {
+
+// SmallFeed with one piece of it replaced; the piece must be there.
+QByteArray Altered(const QByteArray &piece, const QByteArray &replacement)
+{
+    QByteArray feed = SmallFeed();
+    if (!feed.contains(piece))
+        qFatal("the small feed has no %s", piece.constData());
+    return feed.replace(piece, replacement);
+}
+
+QByteArray WithRate(const QByteArray &rate)
+{
+    return Altered("rate='185.31'", "rate='" + rate + "'");
+}
+
+QByteArray WithDoctype(const QByteArray &doctype)
+{
+    return Altered("<gesmes:Envelope", doctype + "\n<gesmes:Envelope");
+}
+
+} // namespace
+
+QByteArray DailyFeed()
+{
+    return ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/eurofxref-daily-2026-07-06.xml"));
+}
+
+QByteArray DailyRates()
+{
+    return ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/rates-2026-07-06.dat"));
+}
+
+QByteArray SmallFeed()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\" "
+           "xmlns=\"http://www.ecb.int/vocabulary/2002-08-01/eurofxref\">\n"
+           "\t<gesmes:subject>Reference rates</gesmes:subject>\n"
+           "\t<Cube>\n"
+           "\t\t<Cube time='2026-07-06'>\n"
+           "\t\t\t<Cube currency='USD' rate='1.1415'/>\n"
+           "\t\t\t<Cube currency='JPY' rate='185.31'/>\n"
+           "\t\t</Cube>\n"
+           "\t</Cube>\n"
+           "</gesmes:Envelope>\n";
+}
+
+void AddHostileRows()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    // Not well formed.
+    const QByteArray small = SmallFeed();
+    QTest::newRow("cut off inside the envelope") << small.left(small.indexOf("\t\t</Cube>"));
+    QTest::newRow("end tag that does not match") << Altered("</gesmes:Envelope>", "</Envelope>");
+    QTest::newRow("attribute without quotes") << WithRate("185.31' x=y z='");
+    QTest::newRow("second root after the envelope") << small + "<Cube/>\n";
+    QTest::newRow("entity that is not declared") << Altered("Reference rates", "Reference &rates;");
+
+    // Not the feed's envelope.
+    QTest::newRow("web page") << TestRoutes::HtmlPage;
+    QTest::newRow("envelope of another namespace")
+        << Altered("http://www.gesmes.org/xml/2002-08-01", "http://www.example.com/gesmes");
+    QTest::newRow("rates of another vocabulary") << Altered(
+        "http://www.ecb.int/vocabulary/2002-08-01/eurofxref", "http://www.example.com/rates");
+    QTest::newRow("rates without the envelope")
+        << QByteArray("<Cube xmlns=\"http://www.ecb.int/vocabulary/2002-08-01/eurofxref\">"
+                      "<Cube time='2026-07-06'><Cube currency='USD' rate='1.1415'/></Cube>"
+                      "</Cube>");
+
+    // No rate.
+    QTest::newRow("dated Cube without rates")
+        << Altered("\t\t\t<Cube currency='USD' rate='1.1415'/>\n"
+                   "\t\t\t<Cube currency='JPY' rate='185.31'/>\n",
+                   "");
+    QTest::newRow("no dated Cube") << Altered(" time='2026-07-06'", "");
+    QTest::newRow("envelope alone")
+        << QByteArray("<gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\"/>");
+
+    // A rate that is not a plain decimal number.
+    QTest::newRow("rate with a decimal comma") << WithRate("185,31");
+    QTest::newRow("rate with an exponent") << WithRate("1.8531E2");
+    QTest::newRow("rate with a sign") << WithRate("+185.31");
+    QTest::newRow("negative rate") << WithRate("-185.31");
+    QTest::newRow("rate with a blank") << WithRate(" 185.31");
+    QTest::newRow("rate ending in a point") << WithRate("185.");
+    QTest::newRow("rate starting with a point") << WithRate(".31");
+    QTest::newRow("empty rate") << WithRate("");
+    QTest::newRow("rate that is a word") << WithRate("NaN");
+    QTest::newRow("rate of Arabic-Indic digits") << WithRate("\xd9\xa1\xd9\xa8\xd9\xa5");
+    QTest::newRow("rate smuggling a line in") << WithRate("185.31&#13;&#10;EUR=99");
+    QTest::newRow("rate missing") << Altered(" rate='185.31'", "");
+
+    // A code that could break a rate line.
+    QTest::newRow("code with a line break") << Altered("'JPY'", "'J&#10;PY'");
+    QTest::newRow("code with an equals sign") << Altered("'JPY'", "'J=Y'");
+    QTest::newRow("code missing") << Altered(" currency='JPY'", "");
+
+    // Document type declarations: refused before anything is expanded.
+    QTest::newRow("document type without declarations") << WithDoctype("<!DOCTYPE Envelope>");
+    QTest::newRow("entity expansion bomb")
+        << WithDoctype(
+               "<!DOCTYPE gesmes:Envelope [\n"
+               " <!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+               " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+               " <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+               " <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+               " <!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+               " <!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n"
+               "]>")
+               .replace("Reference rates", "&f;");
+    QTest::newRow("entity naming a local file")
+        << WithDoctype("<!DOCTYPE gesmes:Envelope [<!ENTITY r SYSTEM \"file:///etc/hostname\">]>")
+               .replace("rate='185.31'", "rate='&r;'");
+    QTest::newRow("entity holding a rate")
+        << WithDoctype("<!DOCTYPE gesmes:Envelope [<!ENTITY r \"185.31\">]>")
+               .replace("rate='185.31'", "rate='&r;'");
+}
+
+} // namespace TestFeeds

@@ -1,0 +1,362 @@
+// The download path below DownloadFile: the body's cap and check, the
+// deadline, markup, replacing a file on a disk that fills up, whom https
+// trusts and where redirects may lead.
+
+#include "TestHttpServer.h"
+#include "TestRoutes.h"
+#include "TestSupport.h"
+#include "TestTls.h"
+
+#include "online/CMSysUtils.h"
+#include "online/U_HttpFetch.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A small tmpfs of its own, mounted for the life of the object: a disk that
+// can be filled. Needs the right to mount (root); Mounted() tells.
+class TSmallDisk
+{
+public:
+    explicit TSmallDisk(int kilobytes)
+    {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        FMounted = FDir.isValid()
+                   && ::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0,
+                              options.constData())
+                          == 0;
+        FError = errno;
+    }
+    ~TSmallDisk()
+    {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FDir.path()).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return FMounted; }
+    QString Why() const { return QString::fromLocal8Bit(strerror(FError)); }
+    QString Path() const { return FDir.path(); }
+    QString FilePath(const QString &name) const { return FDir.filePath(name); }
+
+    // Fills the disk with a file of its own, then frees the given number of
+    // bytes again.
+    bool FillLeaving(qint64 freeBytes) const
+    {
+        QFile filler(FilePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        return filler.resize(qMax<qint64>(0, filler.size() - freeBytes));
+    }
+
+private:
+    QTemporaryDir FDir;
+    bool FMounted = false;
+    int FError = 0;
+};
+
+const QByteArray OldRates = "JPY=160\r\nUSD=1.05\r\n";
+
+} // namespace
+
+class TestHttpFetch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void markup_data();
+    void markup();
+    void bodyCap_data();
+    void bodyCap();
+    void checkTurnsBodyIntoFile();
+    void deadline_data();
+    void deadline();
+    void fullDisk_data();
+    void fullDisk();
+    void certificates_data();
+    void certificates();
+    void redirects_data();
+    void redirects();
+
+private:
+    QTemporaryDir FKeys;
+    TTestAuthority FTrusted{QStringLiteral("Vallumo Test Authority")};
+    TTestAuthority FStranger{QStringLiteral("Stranger Authority")};
+    QString FTrustedPem;
+};
+
+void TestHttpFetch::markup_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("markup");
+    QTest::newRow("web page") << QByteArray("<!DOCTYPE html><html></html>") << true;
+    QTest::newRow("after blanks, tabs and line breaks") << QByteArray(" \t\r\n\n <html>") << true;
+    QTest::newRow("rates") << QByteArray("USD=1.0841\r\n") << false;
+    QTest::newRow("a number, then markup") << QByteArray("5 <b>x</b>") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("blank lines only") << QByteArray("\r\n  \n") << false;
+}
+
+void TestHttpFetch::markup()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, markup);
+    QCOMPARE(IsMarkup(body), markup);
+}
+
+void TestHttpFetch::bodyCap_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("chunked"); // no length announced
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("at the cap") << 1000 << false << true;
+    QTest::newRow("one byte over, announced") << 1001 << false << false;
+    QTest::newRow("at the cap, unannounced") << 1000 << true << true;
+    QTest::newRow("one byte over, unannounced") << 1001 << true << false;
+}
+
+// A body over its cap fails while it comes, and nothing of it is kept.
+void TestHttpFetch::bodyCap()
+{
+    QFETCH(int, size);
+    QFETCH(bool, chunked);
+    QFETCH(bool, fetched);
+    const QByteArray body(size, 'x');
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/body", body, chunked);
+    server.Start();
+    TProgramFolder folder;
+    folder.WriteRates("old");
+    TDownloadOptions options = QuickDownloadOptions();
+    options.Body.MaxSize = 1000;
+
+    QByteArray kept;
+    const int result =
+        RunDownload(server.Url() + QStringLiteral("/body"), QString(), options, &kept);
+    QCOMPARE(result == FetchSucceeded, fetched);
+    QCOMPARE(kept, fetched ? body : QByteArray());
+    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/body"), folder.RateFile(), options),
+             fetched);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), fetched ? body : QByteArray("old"));
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+// What the body's check makes of the body is what the file gets.
+void TestHttpFetch::checkTurnsBodyIntoFile()
+{
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    TDownloadOptions options = QuickDownloadOptions();
+    options.Body.Check = [](QByteArray &body) {
+        body = body.toLower();
+        return true;
+    };
+    QVERIFY(DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options));
+    QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody.toLower());
+}
+
+void TestHttpFetch::deadline_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("timeLeft"); // milliseconds until the deadline
+    QTest::addColumn<int>("expectedRequests");
+    QTest::newRow("no answer") << "/stall" << 700 << 1;
+    QTest::newRow("one byte every 200 ms") << "/trickle" << 700 << 1;
+    QTest::newRow("deadline already passed") << "/rates" << 0 << 0;
+}
+
+// However the data comes, a download is over by its deadline, and it failed
+// for lack of an answer.
+void TestHttpFetch::deadline()
+{
+    QFETCH(QString, path);
+    QFETCH(int, timeLeft);
+    QFETCH(int, expectedRequests);
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    folder.WriteRates("JPY=160\r\n");
+    TDownloadOptions options = QuickDownloadOptions();
+    options.StallTimeout = 10s; // only the deadline can end the trickle
+    options.Deadline = TDownloadOptions::TClock::now() + std::chrono::milliseconds(timeLeft);
+
+    const int result = RunDownload(server.Url() + path, folder.RateFile(), options);
+
+    QVERIFY2(IsNoAnswer(result), qPrintable(QString::number(result)));
+    QCOMPARE(server.RequestCount(), expectedRequests);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), QByteArray("JPY=160\r\n"));
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestHttpFetch::fullDisk_data()
+{
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("36-byte rates on a full disk") << qint64(0) << QByteArray(36, '1');
+    // Cut at the free space, the file would end in the middle of a rate.
+    QByteArray rates;
+    for (int i = 0; rates.size() < 12083; ++i)
+        rates += "C" + QByteArray::number(1000 + i) + "=170.12\r\n";
+    QTest::newRow("11.8 KiB of rates with 8 KiB free") << qint64(8192) << rates;
+}
+
+// A disk that takes only part of the body: the download fails, the old file
+// stays byte for byte and no temporary file is left.
+void TestHttpFetch::fullDisk()
+{
+    QFETCH(qint64, freeBytes);
+    QFETCH(QByteArray, body);
+    TSmallDisk disk(64);
+    if (!disk.Mounted())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs (%1); run as root to test a "
+                                        "full disk")
+                             .arg(disk.Why())));
+    const QByteArray old = "JPY=160.50\r\nUSD=1.05\r\n";
+    const QString target = disk.FilePath(QStringLiteral("rates.dat"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    QVERIFY(disk.FillLeaving(freeBytes));
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/body", body, false);
+    server.Start();
+
+    QVERIFY(!DownloadFile(server.Url() + QStringLiteral("/body"), target, QuickDownloadOptions()));
+
+    QCOMPARE(ReadWholeFile(target), old);
+    QCOMPARE(FolderEntries(disk.Path()),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("rates.dat")}));
+}
+
+void TestHttpFetch::initTestCase()
+{
+    QVERIFY(FKeys.isValid());
+    FTrustedPem = FTrusted.WritePem(FKeys.filePath(QStringLiteral("trusted.pem")));
+}
+
+void TestHttpFetch::cleanup()
+{
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
+}
+
+void TestHttpFetch::certificates_data()
+{
+    QTest::addColumn<bool>("byStranger"); // issued by an authority nobody trusts
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<int>("validToDays");
+    QTest::addColumn<bool>("trustTestAuthority");     // the download's CaFile names it
+    QTest::addColumn<bool>("authorityInEnvironment"); // SSL_CERT_FILE/DIR name it
+    QTest::addColumn<bool>("expectFetched");
+
+    const QStringList loopback{QStringLiteral("127.0.0.1")};
+    QTest::newRow("issued by the trusted test authority")
+        << false << loopback << 1 << true << false << true;
+    QTest::newRow("issued by an authority nobody trusts")
+        << true << loopback << 1 << true << false << false;
+    QTest::newRow("trusted, but for another host")
+        << false << QStringList{QStringLiteral("www.example.com")} << 1 << true << false << false;
+    QTest::newRow("trusted, but expired") << false << loopback << -1 << true << false << false;
+    QTest::newRow("the system's store does not know the test authority")
+        << false << loopback << 1 << false << false << false;
+    QTest::newRow("the environment cannot add an authority")
+        << false << loopback << 1 << false << true << false;
+}
+
+void TestHttpFetch::certificates()
+{
+    QFETCH(bool, byStranger);
+    QFETCH(QStringList, hosts);
+    QFETCH(int, validToDays);
+    QFETCH(bool, trustTestAuthority);
+    QFETCH(bool, authorityInEnvironment);
+    QFETCH(bool, expectFetched);
+
+    const TTestAuthority &issuer = byStranger ? FStranger : FTrusted;
+    TTestHttpServer server(issuer.Issue(hosts, validToDays - 2, validToDays));
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    folder.WriteRates(OldRates);
+    TDownloadOptions options = QuickDownloadOptions();
+    if (trustTestAuthority)
+        options.CaFile = FTrustedPem;
+    if (authorityInEnvironment) {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(FTrustedPem));
+        qputenv("SSL_CERT_DIR", QFile::encodeName(FKeys.path()));
+    }
+
+    const int result =
+        FetchToFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options);
+
+    QCOMPARE(result == 0, expectFetched);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), expectFetched ? TestRoutes::RatesBody : OldRates);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestHttpFetch::redirects_data()
+{
+    QTest::addColumn<bool>("fromTls");
+    QTest::addColumn<bool>("toTls");
+    QTest::addColumn<bool>("expectFetched");
+
+    QTest::newRow("https to https is followed") << true << true << true;
+    QTest::newRow("http to https is followed") << false << true << true;
+    QTest::newRow("http to http is followed") << false << false << true;
+    QTest::newRow("https never leads down to plain http") << true << false << false;
+}
+
+void TestHttpFetch::redirects()
+{
+    QFETCH(bool, fromTls);
+    QFETCH(bool, toTls);
+    QFETCH(bool, expectFetched);
+
+    const TTestCertificate certificate = FTrusted.Issue();
+    auto makeServer = [&certificate](bool tls) {
+        return tls ? std::make_unique<TTestHttpServer>(certificate)
+                   : std::make_unique<TTestHttpServer>();
+    };
+    const std::unique_ptr<TTestHttpServer> target = makeServer(toTls);
+    TestRoutes::Register(*target);
+    target->Start();
+    const std::unique_ptr<TTestHttpServer> first = makeServer(fromTls);
+    const std::string location = (target->Url() + QStringLiteral("/rates")).toStdString();
+    first->Server().Get("/moved",
+                        [location](const httplib::Request &, httplib::Response &response) {
+                            response.set_redirect(location);
+                        });
+    first->Start();
+    TProgramFolder folder;
+    folder.WriteRates(OldRates);
+    TDownloadOptions options = QuickDownloadOptions();
+    options.CaFile = FTrustedPem;
+
+    const int result =
+        FetchToFile(first->Url() + QStringLiteral("/moved"), folder.RateFile(), options);
+
+    QCOMPARE(result == 0, expectFetched);
+    QCOMPARE(first->RequestCount(), 1);
+    // A refused redirect does not even ask the plain server.
+    QCOMPARE(target->RequestCount(), expectFetched ? 1 : 0);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), expectFetched ? TestRoutes::RatesBody : OldRates);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+QTEST_MAIN(TestHttpFetch)
+#include "test_httpfetch.moc"

@@ -2,6 +2,7 @@
 
 #include "about/U_Hyperlink.h"
 #include "app/Edition.h"
+#include "controls/U_Accessible.h"
 #include "main/U_Fonts.h"
 #include "main/U_Dialogs.h"
 #include "main/U_Pictures.h"
@@ -69,6 +70,12 @@ void TForm3::CreateControls()
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { Guarded([this] { BitBtn1Click(BitBtn1); }); });
+
+    const TEditionTexts &edition = Edition();
+    MarkAsLink(url_harthorne, [this] { Guarded([this] { url_programClick(url_harthorne); }); });
+    Describe(url_harthorne,
+             {edition.HomePageLink.Name, edition.HomePageLink.Description.arg(FHomePage)});
+    Describe(BitBtn1, edition.OkButton);
 }
 
 void TForm3::FormShow()

@@ -34,6 +34,22 @@ const TEditionTexts &EnglishEdition()
         .PictureFileTooLarge =
             QStringLiteral("PNG picture too large: the file holds %1 bytes (at most %2)"),
         .QtTranslation = QString(),
+        .DesktopId = QStringLiteral("org.example.Vallumo.English"),
+        .FirstAmount = {QStringLiteral("Amount in the first currency"),
+                        QStringLiteral("Type an amount to convert it into the second currency.")},
+        .SecondAmount = {QStringLiteral("Amount in the second currency"),
+                         QStringLiteral("Type an amount to convert it into the first currency.")},
+        .FirstCurrency = {QStringLiteral("First currency"),
+                          QStringLiteral("The currency of the first amount.")},
+        .SecondCurrency = {QStringLiteral("Second currency"),
+                           QStringLiteral("The currency of the second amount.")},
+        .AboutButton = {QStringLiteral("About this program"),
+                        QStringLiteral("Shows who made this program and its home page.")},
+        .Banner = {QStringLiteral("Advertisement"),
+                   QStringLiteral("Opens the maker's home page in the web browser.")},
+        .HomePageLink = {QStringLiteral("Home page"),
+                         QStringLiteral("Opens %1 in the web browser.")},
+        .OkButton = {QStringLiteral("OK"), QStringLiteral("Closes this window.")},
     };
     return texts;
 }
@@ -73,6 +89,24 @@ const TEditionTexts &GermanEdition()
         .PictureFileTooLarge =
             QStringLiteral("PNG-Bild zu groß: Die Datei enthält %1 Bytes (höchstens %2)"),
         .QtTranslation = QStringLiteral("qtbase_de"),
+        .DesktopId = QStringLiteral("org.example.Vallumo.German"),
+        .FirstAmount = {QStringLiteral("Betrag in der ersten Währung"),
+                        QStringLiteral("Einen Betrag eingeben, um ihn in die zweite Währung "
+                                       "umzurechnen.")},
+        .SecondAmount = {QStringLiteral("Betrag in der zweiten Währung"),
+                         QStringLiteral("Einen Betrag eingeben, um ihn in die erste Währung "
+                                        "umzurechnen.")},
+        .FirstCurrency = {QStringLiteral("Erste Währung"),
+                          QStringLiteral("Die Währung des ersten Betrags.")},
+        .SecondCurrency = {QStringLiteral("Zweite Währung"),
+                           QStringLiteral("Die Währung des zweiten Betrags.")},
+        .AboutButton = {QStringLiteral("Über dieses Programm"),
+                        QStringLiteral("Zeigt, wer dieses Programm gemacht hat, und seine "
+                                       "Homepage.")},
+        .Banner = {QStringLiteral("Werbung"),
+                   QStringLiteral("Öffnet die Homepage des Herstellers im Webbrowser.")},
+        .HomePageLink = {QStringLiteral("Homepage"), QStringLiteral("Öffnet %1 im Webbrowser.")},
+        .OkButton = {QStringLiteral("OK"), QStringLiteral("Schließt dieses Fenster.")},
     };
     return texts;
 }

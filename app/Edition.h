@@ -2,6 +2,13 @@
 
 #include <QString>
 
+// What a screen reader says about one control.
+struct TAccessibleText
+{
+    QString Name;
+    QString Description;
+};
+
 // The texts and rules that differ between the English and the German edition.
 // The edition is chosen when the program is built (VALLUMO_EDITION_GERMAN or
 // VALLUMO_EDITION_ENGLISH); nothing here reads the system's language.
@@ -47,6 +54,21 @@ struct TEditionTexts
 
     // Qt's own translation to install for standard buttons ("" for none).
     QString QtTranslation;
+
+    // The edition's desktop entry, without ".desktop"; the two editions are
+    // two programs with a menu entry each.
+    QString DesktopId;
+
+    // The accessible names and descriptions of the controls that carry no
+    // text of their own. The link's description holds the address as %1.
+    TAccessibleText FirstAmount;
+    TAccessibleText SecondAmount;
+    TAccessibleText FirstCurrency;
+    TAccessibleText SecondCurrency;
+    TAccessibleText AboutButton;
+    TAccessibleText Banner;
+    TAccessibleText HomePageLink;
+    TAccessibleText OkButton;
 };
 
 // The edition of the program being linked: defined by the one edition object

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTranslator>
 
 void SetUpApplication()
@@ -37,28 +38,31 @@ void SetUpApplication()
     }
 }
 
-namespace {
-
-// The executable as it was started, before the application object (which
-// knows it for certain) exists: argv[0] when it names a file by its path.
-// Empty otherwise, for instance for a program found through PATH.
-QString StartedExecutable(int argc, char **argv)
+QString ProgramFilePath(int argc, char **argv)
 {
+    // Mirrors QCoreApplication::applicationFilePath(): the kernel's own link
+    // to the running executable first, argv[0] (a path, or a name found
+    // through PATH) otherwise; links resolved either way.
+    const QFileInfo running(QStringLiteral("/proc/self/exe"));
+    if (running.exists() && running.isSymLink())
+        return running.canonicalFilePath();
     if (argc < 1 || !argv[0])
         return QString();
     const QString started = QDir::fromNativeSeparators(QFile::decodeName(argv[0]));
-    if (!started.contains(QLatin1Char('/')))
-        return QString();
-    const QString path = GetFullPath(started);
-    return QFileInfo(path).isFile() ? path : QString();
+    const QString found = started.contains(QLatin1Char('/'))
+                              ? GetFullPath(started)
+                              : QStandardPaths::findExecutable(started);
+    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
 }
+
+namespace {
 
 // When this start will fetch, libcurl loads on a background thread while
 // the application starts, instead of on the first download. Only a hint:
 // a guess that misses costs that download the loading time, no more.
 void PreloadHttpWhenDue(int argc, char **argv)
 {
-    const QString executable = StartedExecutable(argc, argv);
+    const QString executable = ProgramFilePath(argc, argv);
     if (executable.isEmpty())
         return;
     const TOnlineConfig config{QString(), QFileInfo(executable).absolutePath(), executable};
@@ -70,11 +74,15 @@ void PreloadHttpWhenDue(int argc, char **argv)
 
 int RunVallumo(int &argc, char **argv, const TAppConfig &config)
 {
+    // The application title names the program on the task bar, captions its
+    // message boxes and names its per-user data folder. It is set before the
+    // application object so that the look at the data files below already
+    // finds that folder.
+    QCoreApplication::setApplicationName(Edition().ApplicationTitle);
     PreloadHttpWhenDue(argc, argv);
     QApplication application(argc, argv);
-    // The application title names the program on the task bar and captions
-    // its message boxes.
-    QApplication::setApplicationName(Edition().ApplicationTitle);
+    // Ties the windows to the edition's menu entry.
+    QGuiApplication::setDesktopFileName(Edition().DesktopId);
     QApplication::setWindowIcon(ProgramIcon());
     SetUpApplication();
 

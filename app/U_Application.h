@@ -22,3 +22,8 @@ int RunVallumo(int &argc, char **argv, const TAppConfig &config = {});
 // substitutes for the Windows fonts of the layout, and the edition's Qt
 // translation for the standard dialog buttons.
 void SetUpApplication();
+
+// The program's executable, symbolic links resolved, as
+// QCoreApplication::applicationFilePath() will give it, for use before the
+// application object exists. Empty when it cannot be found.
+QString ProgramFilePath(int argc, char **argv);

@@ -15,6 +15,7 @@ set(VALLUMO_CORE_SOURCES
     online/CMSysUtils.cpp online/CMSysUtils.h
     online/U_CurlLibrary.cpp online/U_CurlLibrary.h
     online/U_HttpFetch.cpp online/U_HttpFetch.h
+    online/U_DataFiles.cpp online/U_DataFiles.h
     online/U_RateFeed.cpp online/U_RateFeed.h
     online/U_Refresh.cpp online/U_Refresh.h
     online/U_PngReader.cpp online/U_PngReader.h
@@ -35,22 +36,20 @@ set(VALLUMO_GUI_SOURCES
     controls/TPickerDelegate.cpp controls/TPickerDelegate.h
     controls/TPickerStyle.cpp controls/TPickerStyle.h
     controls/TImage.cpp controls/TImage.h
+    controls/U_Accessible.cpp controls/U_Accessible.h
     about/Unit3.cpp about/Unit3.h
 )
 
-# Pictures built into the program (drawn by tools/make_pictures.cpp).
-set(VALLUMO_PICTURES
-    resources/coins/coin_eur.png
-    resources/coins/coin_usd.png
-    resources/coins/coin_jpy.png
-    resources/coins/coin_gbp.png
-    resources/coins/coin_plain.png
-    resources/banner_frame.png
-    resources/banner_placeholder.png
-    resources/logo_mark.png
-    resources/logo.png
-    resources/icon_16.png
-    resources/icon_24.png
-    resources/icon_32.png
-    resources/icon_48.png
-)
+# Pictures built into the program (drawn by tools/make_pictures.cpp), each
+# with its "@2x" twin for screens at 200 %.
+set(VALLUMO_PICTURES)
+foreach(picture
+        coins/coin_eur coins/coin_usd coins/coin_jpy coins/coin_gbp coins/coin_plain
+        banner_frame banner_placeholder logo_mark logo
+        icon_16 icon_24 icon_32 icon_48)
+    list(APPEND VALLUMO_PICTURES resources/${picture}.png resources/${picture}@2x.png)
+endforeach()
+
+# The program icon in the sizes of the desktop's icon theme (installed, not
+# built in).
+set(VALLUMO_THEME_ICON_SIZES 16 24 32 48 64 128 256)

@@ -7,17 +7,24 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 {
 }
 
-void TImage::SetPicture(const QImage &picture)
+void TImage::SetPicture(const QImage &picture, const QPixmap &shown)
 {
     FPicture = picture;
-    resize(FPicture.size());
+    FShown = shown;
+    FShownKey = FPicture.cacheKey();
+    resize(FPicture.deviceIndependentSize().toSize());
     update();
 }
 
 void TImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, FPicture);
+    // Painting on the picture changes its cache key: from then on the
+    // picture itself is shown.
+    if (!FShown.isNull() && FPicture.cacheKey() == FShownKey)
+        painter.drawPixmap(0, 0, FShown);
+    else
+        painter.drawImage(0, 0, FPicture);
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent *event)

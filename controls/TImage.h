@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 // A picture control that holds an image the program may paint on, sizes
@@ -15,7 +16,10 @@ public:
     // The picture; painting on it and calling update() shows the change.
     QImage &Picture() { return FPicture; }
     const QImage &Picture() const { return FPicture; }
-    void SetPicture(const QImage &picture);
+    // The control takes the picture's size. `shown`, when given, is the same
+    // picture drawn for the screen's density: it is what the control shows
+    // until something is painted on the picture.
+    void SetPicture(const QImage &picture, const QPixmap &shown = QPixmap());
 
 signals:
     void clicked();
@@ -26,4 +30,6 @@ protected:
 
 private:
     QImage FPicture;
+    QPixmap FShown;
+    qint64 FShownKey = 0; // the picture's cache key when FShown was given
 };

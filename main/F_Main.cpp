@@ -6,12 +6,14 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
 #include "controls/TSpinButton.h"
+#include "controls/U_Accessible.h"
 #include "data/U_Data.h"
 #include "main/U_Dialogs.h"
 #include "main/U_Errors.h"
 #include "main/U_Fonts.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
+#include "online/U_DataFiles.h"
 #include "online/U_Refresh.h"
 #include "online/U_banner.h"
 
@@ -56,7 +58,7 @@ void TForm2::CreateControls()
     Image4 = new TImage(this);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->move(52, 12);
-    Image4->SetPicture(BannerPlaceholderPicture());
+    Image4->SetPicture(BannerPlaceholderPicture(), BannerPlaceholderPixmap());
     Image4->setCursor(Qt::PointingHandCursor);
 
     lab_update = new QLabel(QString::fromLatin1(DesignUpdateCaption), this);
@@ -74,7 +76,7 @@ void TForm2::CreateControls()
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(LogoMarkPicture());
+    SpeedButton1->setIcon(LogoMarkIcon());
     SpeedButton1->setIconSize(QSize(40, 32));
     SpeedButton1->setGeometry(520, 180, 46, 41);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -107,6 +109,23 @@ void TForm2::CreateControls()
     setTabOrder(ed2, cur1);
     setTabOrder(cur1, cur2);
     ed1->setFocus();
+    DescribeControls();
+}
+
+void TForm2::DescribeControls()
+{
+    // The fields, the pickers and the pictures show no words of their own
+    // that a screen reader could read out.
+    const TEditionTexts &edition = Edition();
+    Describe(ed1, edition.FirstAmount);
+    Describe(ed2, edition.SecondAmount);
+    MarkAsNamedChoice(cur1);
+    MarkAsNamedChoice(cur2);
+    Describe(cur1, edition.FirstCurrency);
+    Describe(cur2, edition.SecondCurrency);
+    Describe(SpeedButton1, edition.AboutButton);
+    MarkAsLink(Image4, [this] { Guarded([this] { Image4Click(Image4); }); });
+    Describe(Image4, edition.Banner);
 }
 
 void TForm2::WireEvents()
@@ -187,7 +206,8 @@ void TForm2::ShowUpdateDate()
 
 void TForm2::DrawBannerFile()
 {
-    if (DrawBanner(Image4->Picture(), GetBannerFileName(FOptions.ExecutablePath)))
+    if (DrawBanner(Image4->Picture(),
+                   ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Read))
         Image4->update();
 }
 
@@ -273,7 +293,7 @@ QString TForm2::ProgramFolder() const
 
 QString TForm2::RateFileName() const
 {
-    return RateFilePath(ProgramFolder());
+    return ResolveDataFile(RateFilePath(ProgramFolder())).Read;
 }
 
 TDateTime TForm2::CurrentTime() const

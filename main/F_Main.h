@@ -64,6 +64,7 @@ public:
     bool FromSecond() const { return FFromSecond; }
     const TFormatSettings &FormatSettings() const { return FFormatSettings; }
     QString ProgramFolder() const;
+    // The rate file that start-up reads and dates (ResolveDataFile).
     QString RateFileName() const;
 
     // The controls, by their design names.
@@ -83,6 +84,7 @@ protected:
 
 private:
     void CreateControls();
+    void DescribeControls();
     void WireEvents();
     void FormCreate();
     void FormDestroy();

@@ -2,6 +2,7 @@
 
 #include "data/U_Data.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 
 #include <array>
@@ -11,16 +12,42 @@ namespace {
 // The pictures are PNG files built into the program. Naming the format and
 // turning off detection keeps Qt on its built-in PNG reader: detection would
 // load every image-format plugin (and what they link) to ask each of them.
-QImage ReadPicture(const QString &path)
+QImage ReadFile(const QString &path, qreal ratio)
 {
     QImageReader reader(path, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    QImage image = reader.read();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The screens' density: 2 at 200 %.
+qreal ScreenRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+// The picture drawn for the given density: its "@2x" twin on dense screens
+// (Qt's naming convention), the picture itself otherwise. Either way it
+// covers the same device-independent size.
+QImage ReadPicture(const QString &path, qreal ratio = ScreenRatio())
+{
+    qreal found = 1.0;
+    const QString chosen = qt_findAtNxFile(path, ratio, &found);
+    return ReadFile(chosen, found);
 }
 
 QPixmap ReadPixmap(const QString &path)
 {
     return QPixmap::fromImage(ReadPicture(path));
+}
+
+// An icon with the picture for each density, so that a window on any
+// screen finds its own.
+void AddBothDensities(QIcon &icon, const QString &path)
+{
+    icon.addPixmap(QPixmap::fromImage(ReadPicture(path, 1.0)));
+    icon.addPixmap(QPixmap::fromImage(ReadPicture(path, 2.0)));
 }
 
 QString CoinFile(TCoin coin)
@@ -62,13 +89,20 @@ QPixmap BannerFramePicture()
 
 QImage BannerPlaceholderPicture()
 {
-    return ReadPicture(QStringLiteral(":/banner_placeholder.png"))
+    return ReadPicture(QStringLiteral(":/banner_placeholder.png"), 1.0)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QPixmap LogoMarkPicture()
+QPixmap BannerPlaceholderPixmap()
 {
-    return ReadPixmap(QStringLiteral(":/logo_mark.png"));
+    return ReadPixmap(QStringLiteral(":/banner_placeholder.png"));
+}
+
+QIcon LogoMarkIcon()
+{
+    QIcon icon;
+    AddBothDensities(icon, QStringLiteral(":/logo_mark.png"));
+    return icon;
 }
 
 QPixmap AboutLogoPicture()
@@ -80,6 +114,6 @@ QIcon ProgramIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48})
-        icon.addPixmap(ReadPixmap(QStringLiteral(":/icon_%1.png").arg(size)));
+        AddBothDensities(icon, QStringLiteral(":/icon_%1.png").arg(size));
     return icon;
 }

@@ -5,14 +5,20 @@
 #include <QList>
 #include <QPixmap>
 
-// The pictures built into the program.
+// The pictures built into the program. Each comes in two densities; the
+// pixmaps are read at the screens' density and keep their device-independent
+// size (a coin covers 24x24 at 100 % and at 200 %).
 
 // The main window's image list: 36 coin pictures of 24x24, picture i for
 // catalogue row i.
 QList<QPixmap> CoinPictures();
 
 QPixmap BannerFramePicture();       // 476x68 bevelled frame
-QImage BannerPlaceholderPicture();  // 468x60 blue "Banner" field
-QPixmap LogoMarkPicture();          // 40x32, the about button's glyph
 QPixmap AboutLogoPicture();         // 48x48, the about window's logo
+QIcon LogoMarkIcon();               // 40x32, the about button's glyph
 QIcon ProgramIcon();                // 16, 24, 32 and 48 pixels
+
+// The 468x60 blue "Banner" field: as the one-pixel-per-point canvas that
+// banners are drawn onto, and as shown on the screens while none is.
+QImage BannerPlaceholderPicture();
+QPixmap BannerPlaceholderPixmap();

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,7 @@ std::vector<TCurlLibrary::TCandidate> CurrentCandidates()
     return Candidates;
 }
 
+std::atomic<bool> Started{false};
 std::once_flag LoadOnce;
 // Never freed: a library in use may not be unloaded while the process runs,
 // and download threads may still hold it when static objects are destroyed.
@@ -24,6 +26,7 @@ const TCurlLibrary *Loaded = nullptr;
 
 const TCurlLibrary *LoadProcessLibrary()
 {
+    Started.store(true);
     std::call_once(LoadOnce, [] { Loaded = TCurlLibrary::Open(CurrentCandidates()).release(); });
     return Loaded;
 }
@@ -94,6 +97,11 @@ const TCurlLibrary *TCurlLibrary::Instance()
     return LoadProcessLibrary();
 }
 
+bool TCurlLibrary::LoadStarted()
+{
+    return Started.load();
+}
+
 void TCurlLibrary::LoadInBackground()
 {
     static std::once_flag started;
@@ -104,6 +112,7 @@ void TCurlLibrary::LoadInBackground()
             // thread that starts it, which may come before the application
             // object, must ask first.
             QThread::currentThread();
+            Started.store(true);
             static TLoaderThread loader;
             loader.Thread = std::thread(&LoadProcessLibrary);
         });

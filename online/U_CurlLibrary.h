@@ -41,6 +41,10 @@ public:
     // application object exists. The thread is joined when the process ends.
     static void LoadInBackground();
 
+    // True once loading the process-wide library has begun, on a background
+    // thread or by a first download.
+    static bool LoadStarted();
+
     TCurlLibrary(const TCurlLibrary &) = delete;
     TCurlLibrary &operator=(const TCurlLibrary &) = delete;
 

@@ -2,6 +2,7 @@
 
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
+#include "online/U_DataFiles.h"
 #include "online/U_RateFeed.h"
 #include "online/U_banner.h"
 
@@ -66,16 +67,17 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
 
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)
 {
-    return RatesNeedRefresh(RateFilePath(config.ProgramFolder), now)
-           || BannerNeedsUpdate(GetBannerFileName(config.ExecutablePath), now);
+    return RatesNeedRefresh(ResolveDataFile(RateFilePath(config.ProgramFolder)).Read, now)
+           || BannerNeedsUpdate(ResolveDataFile(GetBannerFileName(config.ExecutablePath)).Read,
+                                now);
 }
 
 bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
 {
-    const QString path = RateFilePath(config.ProgramFolder);
-    if (!RatesNeedRefresh(path, now))
+    const TDataFile file = ResolveDataFile(RateFilePath(config.ProgramFolder));
+    if (!RatesNeedRefresh(file.Read, now) || !file.MakeWriteFolder())
         return false;
-    return session.Fetch(RatesUrlOf(config), path, RateFileBody());
+    return session.Fetch(RatesUrlOf(config), file.Write, RateFileBody());
 }
 
 bool RefreshRates(const TOnlineConfig &config, TDateTime now)

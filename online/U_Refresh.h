@@ -76,9 +76,9 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
 // RefreshBanner decide with the same rules.
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 
-// Fetches the rate file beside the executable when it is missing or older
-// than eight hours at now, from RatesUrlOf(config). A body that gives no rate
-// file (RateFileContents) leaves the old file. True only when a fetch was
-// made and succeeded.
+// Fetches the rate file when it is missing or older than eight hours at now,
+// from RatesUrlOf(config), into the place that ResolveDataFile gives. A body
+// that gives no rate file (RateFileContents) leaves the old file. True only
+// when a fetch was made and succeeded.
 bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
 bool RefreshRates(const TOnlineConfig &config, TDateTime now);

@@ -5,6 +5,7 @@
 #include "main/U_Integer.h"
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
+#include "online/U_DataFiles.h"
 #include "online/U_PngReader.h"
 
 #include <QDir>
@@ -158,9 +159,9 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, const TBanner
 
 void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
 {
-    const QString path = GetBannerFileName(config.ExecutablePath);
-    if (BannerNeedsUpdate(path, now))
-        DownloadBanner(BannerBaseUrl(config.ServerUrl), path, PickBannerNumber, session);
+    const TDataFile file = ResolveDataFile(GetBannerFileName(config.ExecutablePath));
+    if (BannerNeedsUpdate(file.Read, now) && file.MakeWriteFolder())
+        DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, PickBannerNumber, session);
 }
 
 void RefreshBanner(const TOnlineConfig &config, TDateTime now)

@@ -129,4 +129,17 @@ void Register(TTestHttpServer &server)
         server.Server().Get(name, Route(server, QLatin1String(name)));
 }
 
+void ServeOneBanner(TTestHttpServer &server, const QByteArray &picture)
+{
+    using httplib::Request;
+    using httplib::Response;
+    server.Server().Get("/banner/banners/count.txt", [](const Request &, Response &response) {
+        response.set_content("1", "text/plain");
+    });
+    server.Server().Get("/banner/banners/1.png",
+                        [body = picture.toStdString()](const Request &, Response &response) {
+                            response.set_content(body, "image/png");
+                        });
+}
+
 } // namespace TestRoutes

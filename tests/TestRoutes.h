@@ -29,6 +29,9 @@ httplib::Server::Handler Route(TTestHttpServer &server, const QString &name);
 // Serves every answer at its own name.
 void Register(TTestHttpServer &server);
 
+// Serves a banner set of one picture: count.txt holding 1, and 1.png.
+void ServeOneBanner(TTestHttpServer &server, const QByteArray &picture);
+
 // Serves the body at the path with status 200, its length announced or,
 // chunked, not.
 void ServeBody(TTestHttpServer &server, const std::string &path, const QByteArray &body,

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 TDialogRecorder::TDialogRecorder()
@@ -86,4 +87,26 @@ TDownloadOptions QuickDownloadOptions()
 QStringList FolderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    TToolRun run;
+    if (!process.waitForStarted(10000)) {
+        run.Output = process.errorString().toUtf8();
+        return run;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.Output = process.readAll() + "\n(did not end in time)";
+        return run;
+    }
+    run.Output = process.readAll();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.ExitCode = process.exitCode();
+    return run;
 }

@@ -93,3 +93,12 @@ private:
 
 // The names in a folder, hidden ones included, sorted.
 QStringList FolderEntries(const QString &folder);
+
+// A command-line tool's run: its exit code (-1 when it could not be started
+// or did not end in time) and what it wrote to standard output and error.
+struct TToolRun
+{
+    int ExitCode = -1;
+    QByteArray Output;
+};
+TToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs = 120000);

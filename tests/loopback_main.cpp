@@ -2,17 +2,25 @@
 // named in VALLUMO_TEST_SERVER_URL (the rates from VALLUMO_TEST_RATES_URL when
 // set), trusting for https the authorities in the PEM file named in
 // VALLUMO_TEST_CA_FILE when set, and reporting on standard output what the
-// main window shows at the moment it first appears. The program itself reads
-// none of these: only this build does.
+// main window shows at the moment it first appears, and whether libcurl had
+// been sent for by then. The program itself reads none of these: only this
+// build does.
+//
+// VALLUMO_TEST_READONLY_FOLDER names a folder that this build takes as not
+// writable, as a program folder owned by the system is for its users; root,
+// who runs the tests on a build machine, may write into any folder.
 
 #include "app/U_Application.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
+#include "online/U_CurlLibrary.h"
+#include "online/U_DataFiles.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <cstdio>
@@ -30,9 +38,11 @@ protected:
         auto *form = event->type() == QEvent::Show ? qobject_cast<TForm2 *>(watched) : nullptr;
         if (form && !FReported) {
             FReported = true;
-            const QString line = QStringLiteral("shown|%1|%2|%3\n")
-                                     .arg(form->cur2->EntryText(form->cur2->Selection()),
-                                          form->ed2->text(), form->lab_update->text());
+            const QString line =
+                QStringLiteral("shown|%1|%2|%3|%4\n")
+                    .arg(form->cur2->EntryText(form->cur2->Selection()), form->ed2->text(),
+                         form->lab_update->text(),
+                         TCurlLibrary::LoadStarted() ? QStringLiteral("curl") : QString());
             std::fputs(line.toUtf8().constData(), stdout);
             std::fflush(stdout);
         }
@@ -60,6 +70,14 @@ int main(int argc, char **argv)
     if (config.ServerUrl.isEmpty()) {
         std::fputs("VALLUMO_TEST_SERVER_URL is not set\n", stderr);
         return 2;
+    }
+    const QString readOnly = qEnvironmentVariable("VALLUMO_TEST_READONLY_FOLDER");
+    if (!readOnly.isEmpty()) {
+        const QString canonical = QFileInfo(readOnly).canonicalFilePath();
+        SetFolderWritableCheck([canonical](const QString &folder) {
+            return QFileInfo(folder).canonicalFilePath() != canonical
+                   && QFileInfo(folder).isWritable();
+        });
     }
     config.RatesUrl = qEnvironmentVariable("VALLUMO_TEST_RATES_URL");
     const QString caFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");

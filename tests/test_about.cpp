@@ -3,7 +3,9 @@
 #include "about/Unit3.h"
 #include "app/Edition.h"
 #include "app/U_Application.h"
+#include "controls/TImage.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
@@ -116,6 +118,34 @@ private slots:
         TForm3 form(HomePage);
         form.url_programClick(form.BitBtn1);
         QCOMPARE(browser.Opened, QList<QUrl>{QUrl(HomePage)});
+    }
+
+    // The link and the banner are links to a screen reader too, and its
+    // press action follows them as a click does.
+    void screenReadersFollowTheLinks()
+    {
+        TUrlRecorder browser;
+        TProgramFolder folder;
+        folder.WriteRates("USD=1.2345\n");
+        TDialogRecorder dialogs;
+        const QString server = QStringLiteral("http://127.0.0.1:9");
+        TForm2 form2(folder.Options(server));
+        TForm3 form3(HomePage, &form2);
+        form3.show();
+        const QList<std::pair<QWidget *, QString>> links = {{form3.url_harthorne, HomePage},
+                                                            {form2.Image4, server}};
+        for (const auto &[widget, address] : links) {
+            QAccessibleInterface *link = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(link);
+            QCOMPARE(link->role(), QAccessible::Link);
+            QAccessibleActionInterface *actions = link->actionInterface();
+            QVERIFY(actions);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            browser.Opened.clear();
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(browser.Opened, QList<QUrl>{QUrl(address)});
+        }
+        QCOMPARE(dialogs.Shown.size(), 0);
     }
 
     void closingHidesAndKeepsTheWindow_data()

@@ -17,6 +17,7 @@
 
 #include "TestConfig.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -285,6 +286,61 @@ private slots:
                  Pick("This software has been developed by Harthorne Media GmbH.",
                       "Diese Software wurde von der Harthorne Media GmbH entwickelt."));
         QCOMPARE(form.BitBtn1->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
+    }
+
+    // What a screen reader says about the controls without words of their
+    // own, in the edition's language.
+    void accessibleTexts_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        const auto row = [](const char *control, const char *englishName,
+                            const char *englishDescription, const char *germanName,
+                            const char *germanDescription) {
+            QTest::newRow(control) << QString::fromLatin1(control) << Pick(englishName, germanName)
+                                   << Pick(englishDescription, germanDescription);
+        };
+        row("ed1", "Amount in the first currency",
+            "Type an amount to convert it into the second currency.",
+            "Betrag in der ersten Währung",
+            "Einen Betrag eingeben, um ihn in die zweite Währung umzurechnen.");
+        row("ed2", "Amount in the second currency",
+            "Type an amount to convert it into the first currency.",
+            "Betrag in der zweiten Währung",
+            "Einen Betrag eingeben, um ihn in die erste Währung umzurechnen.");
+        row("cur1", "First currency", "The currency of the first amount.", "Erste Währung",
+            "Die Währung des ersten Betrags.");
+        row("cur2", "Second currency", "The currency of the second amount.", "Zweite Währung",
+            "Die Währung des zweiten Betrags.");
+        row("SpeedButton1", "About this program", "Shows who made this program and its home page.",
+            "Über dieses Programm", "Zeigt, wer dieses Programm gemacht hat, und seine Homepage.");
+        row("Image4", "Advertisement", "Opens the maker's home page in the web browser.", "Werbung",
+            "Öffnet die Homepage des Herstellers im Webbrowser.");
+        row("url_harthorne", "Home page", "Opens http://127.0.0.1:8080 in the web browser.",
+            "Homepage", "Öffnet http://127.0.0.1:8080 im Webbrowser.");
+        row("BitBtn1", "OK", "Closes this window.", "OK", "Schließt dieses Fenster.");
+    }
+    void accessibleTexts()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form2(folder.Options());
+        TForm3 form3(QStringLiteral("http://127.0.0.1:8080"), &form2);
+        form2.show();
+        form3.show();
+        QWidget *widget = form2.findChild<QWidget *>(control);
+        if (!widget)
+            widget = form3.findChild<QWidget *>(control);
+        QVERIFY(widget);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Description), description);
     }
 
     void bothEditionsBuilt()

@@ -7,6 +7,9 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/TSpinButton.h"
 #include "main/U_Fonts.h"
+#include "online/U_DataFiles.h"
+
+#include "TestPngWriter.h"
 
 #include <QDir>
 #include <QLabel>
@@ -80,6 +83,68 @@ private slots:
         };
         TForm2 form(options);
         QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 7/6/2026"));
+    }
+
+    // A program folder its user cannot write to: start-up reads, dates and
+    // draws the copies in the per-user store once they exist, and the files
+    // beside the program until then.
+    void readOnlyFolderTakesTheStoreCopies_data()
+    {
+        QTest::addColumn<bool>("storeCopies");
+        QTest::newRow("first start: the files beside the program") << false;
+        QTest::newRow("after a fetch: the store's copies") << true;
+    }
+    void readOnlyFolderTakesTheStoreCopies()
+    {
+        QFETCH(bool, storeCopies);
+        QTemporaryDir dataHome;
+        const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        const QString readOnly = FFolder->Path();
+        SetFolderWritableCheck(
+            [readOnly](const QString &folder) { return QDir(folder) != QDir(readOnly); });
+        const auto restore = qScopeGuard([&savedHome] {
+            SetFolderWritableCheck({});
+            qputenv("XDG_DATA_HOME", savedHome);
+        });
+        const auto banner = [](int red) {
+            TPngFixture picture;
+            picture.ColourType = 2;
+            picture.Samples = {std::uint16_t(red), 10, 20};
+            return WritePng(picture);
+        };
+        // Both files fresh in either place, so nothing is fetched.
+        const QDateTime now = QDateTime::currentDateTime();
+        FFolder->WriteRates("USD=2\r\n");
+        TProgramFolder::SetFileTime(FFolder->RateFile(), now.addSecs(-3 * 3600));
+        FFolder->WriteFile(QStringLiteral("Vallumo.dat"), banner(100));
+        const QString store = UserDataFolder();
+        if (storeCopies) {
+            QVERIFY(QDir().mkpath(store));
+            QFile rates(QDir(store).filePath(QStringLiteral("rates.dat")));
+            QVERIFY(rates.open(QIODevice::WriteOnly));
+            rates.write("USD=3\r\n");
+            rates.close();
+            TProgramFolder::SetFileTime(rates.fileName(), now.addSecs(-3600));
+            QFile picture(QDir(store).filePath(QStringLiteral("Vallumo.dat")));
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+            picture.write(banner(200));
+        }
+        const QString chosen =
+            storeCopies ? QDir(store).filePath(QStringLiteral("rates.dat")) : FFolder->RateFile();
+
+        TDialogRecorder dialogs;
+        TForm2 form(FFolder->Options());
+
+        QCOMPARE(dialogs.Shown.size(), 0);
+        QCOMPARE(form.RateFileName(), chosen);
+        QCOMPARE(form.ed2->text(), storeCopies ? QStringLiteral("3.00") : QStringLiteral("2.00"));
+        QCOMPARE(form.lab_update->text(),
+                 QStringLiteral("Last conversion rate update: ")
+                     + FormatFileDate(GetFileDate(chosen), form.FormatSettings().Locale));
+        QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(storeCopies ? 200 : 100, 10, 20));
+        // Nothing was written anywhere.
+        QCOMPARE(QFileInfo::exists(store), storeCopies);
     }
 
     void withoutRateFileTellsAndOpensEmpty()

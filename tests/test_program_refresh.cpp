@@ -5,21 +5,28 @@
 #include "TestSupport.h"
 #include "TestTls.h"
 
+#include "app/Edition.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 // Starts the loopback build of the program against the server, from another
 // working directory, and waits for the line it writes when its main window
 // first appears; empty when no window appeared in time. The settings add to
-// its environment.
+// its environment. The line is "shown", the second picker's entry, the
+// second amount, the update label, and "curl" when libcurl had been sent for
+// by then, separated by "|".
 QByteArray StartAndWaitForWindow(const TTestHttpServer &server, const QString &workingFolder,
                                  int waitMilliseconds,
-                                 const QProcessEnvironment &settings = QProcessEnvironment())
+                                 const QProcessEnvironment &settings = QProcessEnvironment(),
+                                 const QString &executable = QStringLiteral(VALLUMO_LOOPBACK_EXE))
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -32,7 +39,7 @@ QByteArray StartAndWaitForWindow(const TTestHttpServer &server, const QString &w
         program.kill();
         program.waitForFinished(5000);
     });
-    program.start(QStringLiteral(VALLUMO_LOOPBACK_EXE), {});
+    program.start(executable, {});
     if (!program.waitForStarted(5000))
         return QByteArray();
     const QDeadlineTimer deadline(waitMilliseconds);
@@ -54,6 +61,44 @@ QString LayStaleRates(const QByteArray &contents)
     return rateFile;
 }
 
+// The test build of the program, copied into a folder of the test's own
+// (the rate file and the banner file live beside the executable).
+void InstallProgram(const TProgramFolder &folder)
+{
+    QVERIFY(QFile::copy(QStringLiteral(VALLUMO_LOOPBACK_EXE), folder.ExecutablePath()));
+    QVERIFY(QFile::setPermissions(folder.ExecutablePath(), QFile::ReadOwner | QFile::WriteOwner
+                                                               | QFile::ExeOwner | QFile::ReadGroup
+                                                               | QFile::ExeGroup | QFile::ReadOther
+                                                               | QFile::ExeOther));
+}
+
+// The date alone, as the update label writes it (a time of exactly midnight
+// adds none).
+QString LabelDate(const QDate &date)
+{
+    return FormatFileDate(DateTimeFromQDateTime(QDateTime(date, QTime(0, 0), Qt::UTC)), QLocale());
+}
+
+// The fields of the line the program writes when its window appears.
+using TShownLine = QList<QByteArray>;
+
+// Starts a copy of the loopback build with its own per-user data folder
+// (and a folder to take as read-only, when given) until its window appears.
+TShownLine RunUntilShown(const TTestHttpServer &server, const QString &executable,
+                         const QString &dataHome, const QString &readOnlyFolder = QString())
+{
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    if (!readOnlyFolder.isEmpty())
+        settings.insert(QStringLiteral("VALLUMO_TEST_READONLY_FOLDER"), readOnlyFolder);
+    QTemporaryDir elsewhere;
+    const QByteArray shown =
+        StartAndWaitForWindow(server, elsewhere.path(), 20000, settings, executable);
+    if (!FolderEntries(elsewhere.path()).isEmpty())
+        qWarning("the program wrote into its working directory");
+    return shown.isEmpty() ? TShownLine() : shown.split('|');
+}
+
 } // namespace
 
 // Starts the whole program (a build of it that fetches from a loopback
@@ -67,6 +112,8 @@ private slots:
     void windowAppearsWhenNothingAnswers();
     void feedGivesTodaysRates_data();
     void feedGivesTodaysRates();
+    void readOnlyProgramFolderRefreshesIntoTheUserStore();
+    void startedThroughALinkUsesTheFolderOfTheProgram();
 };
 
 void TestProgramRefresh::staleRatesAreFetchedBeforeTheWindowAppears()
@@ -87,7 +134,7 @@ void TestProgramRefresh::staleRatesAreFetchedBeforeTheWindowAppears()
     // When the window appeared it showed the fetched rates: the file's first
     // currency in the second picker, one euro in it, and the fetch's date.
     const QList<QByteArray> fields = shown.split('|');
-    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.size(), 5);
     QCOMPARE(fields[0], QByteArray("shown"));
     QVERIFY2(fields[1].startsWith("USD "), fields[1].constData());
     QCOMPARE(fields[2], QByteArray("1.08"));
@@ -161,7 +208,7 @@ void TestProgramRefresh::feedGivesTodaysRates()
     QCOMPARE(ReadWholeFile(rateFile), TestFeeds::DailyRates());
     // 1.00 EUR in the first field converts at the feed's dollar rate.
     const QList<QByteArray> fields = shown.split('|');
-    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.size(), 5);
     QVERIFY2(fields[1].startsWith("USD "), fields[1].constData());
     QCOMPARE(fields[2], QByteArray("1.14"));
     const QDate fetched = QFileInfo(rateFile).lastModified().date();
@@ -170,5 +217,107 @@ void TestProgramRefresh::feedGivesTodaysRates()
     QVERIFY2(QString::fromUtf8(fields[3]).contains(date), fields[3].constData());
 }
 
+void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
+{
+    TTestHttpServer server;
+    server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/rates")));
+    const QByteArray picture = ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png"));
+    QVERIFY(!picture.isEmpty());
+    TestRoutes::ServeOneBanner(server, picture);
+    server.Start();
+
+    // An installed program: the starter rates as the package lays them down,
+    // dated the day they were set, in a folder its user cannot write to.
+    TProgramFolder installed;
+    InstallProgram(installed);
+    const QByteArray starter = ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES));
+    installed.WriteRates(starter);
+    const QDateTime starterTime(QDate(2026, 7, 6), QTime(16, 0));
+    TProgramFolder::SetFileTime(installed.RateFile(), starterTime);
+    const QStringList installedFiles = QDir(installed.Path()).entryList(QDir::Files);
+    QVERIFY(QFile::setPermissions(installed.Path(), QFile::ReadOwner | QFile::ExeOwner
+                                                        | QFile::ReadGroup | QFile::ExeGroup
+                                                        | QFile::ReadOther | QFile::ExeOther));
+    const auto writable = qScopeGuard([&installed] {
+        QFile::setPermissions(installed.Path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    // Root may write into any folder whatever its permissions: the test
+    // build is then told which folder to take as read-only. Anyone else
+    // meets the system's own check.
+    const QString readOnly = geteuid() == 0 ? installed.Path() : QString();
+    QTemporaryDir dataHome;
+    const QString store = QDir(dataHome.path()).filePath(EnglishEdition().ApplicationTitle);
+
+    // The first start finds the starter rates stale, fetches both files into
+    // the store and converts with the fetched rates.
+    const TShownLine first =
+        RunUntilShown(server, installed.ExecutablePath(), dataHome.path(), readOnly);
+    QCOMPARE(first.size(), 5);
+    QCOMPARE(server.RequestedPaths(), QStringList({"/ezb/c_rates.php", "/banner/banners/count.txt",
+                                                   "/banner/banners/1.png"}));
+    QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("rates.dat"))),
+             TestRoutes::RatesBody);
+    QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("Vallumo.dat"))), picture);
+    QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"rates.dat", "Vallumo.dat"}));
+    QCOMPARE(first[2], QByteArray("1.08")); // the starter rates give 1.14
+    const QDate fetched =
+        QFileInfo(QDir(store).filePath(QStringLiteral("rates.dat"))).lastModified().date();
+    QVERIFY2(QString::fromUtf8(first[3]).contains(LabelDate(fetched)), first[3].constData());
+    QCOMPARE(first[4], QByteArray("curl"));
+
+    // The installed files are as they were.
+    QCOMPARE(QDir(installed.Path()).entryList(QDir::Files), installedFiles);
+    QCOMPARE(ReadWholeFile(installed.RateFile()), starter);
+    QCOMPARE(QFileInfo(installed.RateFile()).lastModified(), starterTime);
+
+    // A later start within eight hours reads the store and asks for nothing.
+    const int requests = server.RequestCount();
+    const TShownLine later =
+        RunUntilShown(server, installed.ExecutablePath(), dataHome.path(), readOnly);
+    QCOMPARE(later.size(), 5);
+    QCOMPARE(server.RequestCount(), requests);
+    QCOMPARE(later[2], QByteArray("1.08"));
+    QVERIFY2(QString::fromUtf8(later[3]).contains(LabelDate(fetched)), later[3].constData());
+    QCOMPARE(later[4], QByteArray());
+    QCOMPARE(ReadWholeFile(installed.RateFile()), starter);
+}
+
+void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
+{
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/rates")));
+    server.Start();
+
+    // Fresh files beside the program: nothing to fetch.
+    TProgramFolder program;
+    InstallProgram(program);
+    program.WriteRates("USD=2\r\n");
+    program.WriteFile(QStringLiteral("Vallumo.dat"),
+                      ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png")));
+    // A launcher elsewhere, in a folder that holds nothing else: the files
+    // beside the link would be missing and due.
+    TProgramFolder launchers;
+    const QString link = launchers.FilePath(QStringLiteral("vallumo"));
+    QVERIFY(QFile::link(program.ExecutablePath(), link));
+    QTemporaryDir dataHome;
+
+    const TShownLine shown = RunUntilShown(server, link, dataHome.path());
+
+    QCOMPARE(shown.size(), 5);
+    QCOMPARE(shown[2], QByteArray("2.00"));
+    QCOMPARE(server.RequestCount(), 0);
+    // Nothing due in the program's folder, so no early libcurl either.
+    QCOMPARE(shown[4], QByteArray());
+    QCOMPARE(QDir(launchers.Path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({"vallumo"}));
+}
+
+// A server that takes every request and never answers: the program gives
+// up on its whole online refresh after about 15 s, asks for nothing more
+// once the rates found no answer, and opens its window with the old rates.
 QTEST_MAIN(TestProgramRefresh)
 #include "test_program_refresh.moc"

@@ -1,5 +1,10 @@
 // Draws the pictures that are built into the program and writes them into
-// resources/. Run it again after changing a drawing:
+// resources/, each twice: for ordinary screens, and at twice the pixels for
+// screens at 200 % under Qt's "@2x" name (coin_eur.png, coin_eur@2x.png).
+// Every drawing is made in the picture's own pixels and scaled while it is
+// drawn, so the dense picture is drawn, not enlarged. The program icon comes
+// in three more sizes for the desktop's icon theme. Run it again after
+// changing a drawing:
 //
 //   cmake -S . -B build -DVALLUMO_BUILD_TOOLS=ON
 //   cmake --build build --target make_pictures
@@ -23,9 +28,9 @@
 
 namespace {
 
-QImage Transparent(int width, int height)
+QImage Transparent(int width, int height, int scale)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
@@ -59,20 +64,23 @@ QImage WithPalette(const QImage &picture)
     return indexed;
 }
 
-void Begin(QPainter &painter)
+// Starts drawing in the picture's own pixels on an image `scale` times as
+// large.
+void Begin(QPainter &painter, int scale)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
 }
 
 // A gold coin filling a square of `size` pixels less `margin` on each side:
 // a darker rim, a lit face and a fine inner ring. `sign` is drawn in white
 // with a soft brown shadow so that it reads on the gold.
-QImage Coin(int size, qreal margin, const QString &sign)
+QImage Coin(int size, qreal margin, const QString &sign, int scale)
 {
-    QImage image = Transparent(size, size);
+    QImage image = Transparent(size, size, scale);
     QPainter painter(&image);
-    Begin(painter);
+    Begin(painter, scale);
 
     const QRectF outer(margin, margin, size - 2 * margin, size - 2 * margin);
     const QPointF centre = outer.center();
@@ -141,11 +149,12 @@ QImage Coin(int size, qreal margin, const QString &sign)
 
 // The frame behind the banner: a raised grey edge round a sunken well, in
 // the grey steps of the 16-colour palette, with the white field inside.
-QImage BannerFrame()
+QImage BannerFrame(int scale)
 {
-    QImage image(476, 68, QImage::Format_RGB32);
+    QImage image(476 * scale, 68 * scale, QImage::Format_RGB32);
     image.fill(QColor(192, 192, 192));
     QPainter painter(&image);
+    painter.scale(scale, scale);
 
     struct TRing
     {
@@ -158,14 +167,14 @@ QImage BannerFrame()
         {QColor(128, 128, 128), QColor(255, 255, 255)},
         {QColor(0, 0, 0), QColor(192, 192, 192)},
     };
+    // Each edge one picture pixel wide: filled rectangles scale with the
+    // painter, where one-pixel lines would stay thin.
     for (int i = 0; i < 4; ++i) {
         const int left = i, top = i, right = 475 - i, bottom = 67 - i;
-        painter.setPen(rings[i].TopLeft);
-        painter.drawLine(left, top, right - 1, top);
-        painter.drawLine(left, top, left, bottom - 1);
-        painter.setPen(rings[i].BottomRight);
-        painter.drawLine(left, bottom, right, bottom);
-        painter.drawLine(right, top, right, bottom);
+        painter.fillRect(left, top, right - left, 1, rings[i].TopLeft);
+        painter.fillRect(left, top, 1, bottom - top, rings[i].TopLeft);
+        painter.fillRect(left, bottom, right - left + 1, 1, rings[i].BottomRight);
+        painter.fillRect(right, top, 1, bottom - top + 1, rings[i].BottomRight);
     }
     painter.fillRect(4, 4, 468, 60, Qt::white);
     painter.end();
@@ -174,12 +183,12 @@ QImage BannerFrame()
 
 // The banner's stand-in: the blue field with the word Banner in thin white
 // letters, centred.
-QImage BannerPlaceholder()
+QImage BannerPlaceholder(int scale)
 {
-    QImage image(468, 60, QImage::Format_RGB32);
+    QImage image(468 * scale, 60 * scale, QImage::Format_RGB32);
     image.fill(QColor(9, 63, 185));
     QPainter painter(&image);
-    Begin(painter);
+    Begin(painter, scale);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleName(QStringLiteral("ExtraLight"));
     font.setWeight(QFont::ExtraLight);
@@ -231,23 +240,23 @@ void DrawMark(QPainter &painter, const QRectF &area)
     painter.restore();
 }
 
-QImage LogoMark()
+QImage LogoMark(int scale)
 {
-    QImage image = Transparent(40, 32);
+    QImage image = Transparent(40, 32, scale);
     QPainter painter(&image);
-    Begin(painter);
+    Begin(painter, scale);
     DrawMark(painter, QRectF(0, 0, 40, 32));
     painter.end();
     return image;
 }
 
 // The about window's logo: the mark on a soft rounded tile, on white.
-QImage Logo()
+QImage Logo(int scale)
 {
-    QImage image(48, 48, QImage::Format_RGB32);
+    QImage image(48 * scale, 48 * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    Begin(painter);
+    Begin(painter, scale);
     QLinearGradient tile(0, 0, 0, 48);
     tile.setColorAt(0, QColor(240, 245, 253));
     tile.setColorAt(1, QColor(214, 226, 246));
@@ -259,9 +268,14 @@ QImage Logo()
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-bool Save(const QImage &image, const QString &folder, const QString &name)
+// Writes the picture under its name, the "@2x" one under the name with
+// "@2x" before the extension.
+bool Save(const QImage &image, const QString &folder, const QString &name, int scale = 1)
 {
-    const QString path = QDir(folder).filePath(name);
+    QString file = name;
+    if (scale != 1)
+        file.insert(file.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+    const QString path = QDir(folder).filePath(file);
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -293,16 +307,22 @@ int main(int argc, char **argv)
         {"coins/coin_gbp.png", QStringLiteral("\u00a3")},
         {"coins/coin_plain.png", QString()},
     };
-    for (const auto &coin : coins)
-        ok &= Save(Coin(24, 1, coin.Sign), folder, QString::fromLatin1(coin.Name));
-
-    for (int size : {16, 24, 32, 48})
-        ok &= Save(Coin(size, size / 24.0, QStringLiteral("\u20ac")), folder,
+    for (int scale : {1, 2}) {
+        for (const auto &coin : coins)
+            ok &= Save(Coin(24, 1, coin.Sign, scale), folder, QString::fromLatin1(coin.Name),
+                       scale);
+        for (int size : {16, 24, 32, 48})
+            ok &= Save(Coin(size, size / 24.0, QStringLiteral("\u20ac"), scale), folder,
+                       QStringLiteral("icon_%1.png").arg(size), scale);
+        ok &= Save(BannerFrame(scale), folder, QStringLiteral("banner_frame.png"), scale);
+        ok &= Save(BannerPlaceholder(scale), folder, QStringLiteral("banner_placeholder.png"),
+                   scale);
+        ok &= Save(LogoMark(scale), folder, QStringLiteral("logo_mark.png"), scale);
+        ok &= Save(Logo(scale), folder, QStringLiteral("logo.png"), scale);
+    }
+    // For software centres and large launchers: the icon theme's bigger sizes.
+    for (int size : {64, 128, 256})
+        ok &= Save(Coin(size, size / 24.0, QStringLiteral("\u20ac"), 1), folder,
                    QStringLiteral("icon_%1.png").arg(size));
-
-    ok &= Save(BannerFrame(), folder, QStringLiteral("banner_frame.png"));
-    ok &= Save(BannerPlaceholder(), folder, QStringLiteral("banner_placeholder.png"));
-    ok &= Save(LogoMark(), folder, QStringLiteral("logo_mark.png"));
-    ok &= Save(Logo(), folder, QStringLiteral("logo.png"));
     return ok ? 0 : 1;
 }

@@ -1,0 +1,34 @@
+# The Debian package: `cpack -G DEB` in the build folder makes
+# vallumo_<version>_<arch>.deb from the install rules (VallumoInstall.cmake),
+# installed under /usr.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vallumo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Vallumo developers <vallumo@example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "currency calculator for the euro reference rates")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VALLUMO_SERVER_URL})
+# The summary is the package's one-line synopsis; this is the text below it.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Two amount fields and two currency pickers: typing an amount, stepping it
+or choosing another currency converts it into the other currency at once,
+in either direction. The rates are fetched anew at start-up when they are
+older than eight hours; each user keeps the fetched files in their own data
+folder. English (vallumo) and German (vallumo-de) editions.")
+# The libraries the executables link are found by dpkg-shlibdeps. libcurl
+# is loaded at run time (online/U_CurlLibrary.cpp), where no tool sees it:
+# its soname libcurl.so.4 comes with libcurl4, and the protocol options that
+# the downloads set need 7.85.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
+# The German edition's standard buttons, and the faces that stand in for the
+# layout's Windows fonts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation, fonts-dejavu-core")
+
+include(CPack)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/Edition.h"
+
+#include <functional>
+
+class QComboBox;
+class QWidget;
+
+// Gives the widget the accessible name and description of the text.
+void Describe(QWidget *widget, const TAccessibleText &text);
+
+// Lets screen readers know a clickable picture or label as a link and follow
+// it with their press action, as a mouse click would. The widget's accessible
+// name and description say where it leads.
+void MarkAsLink(QWidget *widget, std::function<void()> follow);
+
+// Lets screen readers call a drop-down list by its accessible name, with
+// its current entry as its value (Qt on Unix names it after the entry).
+void MarkAsNamedChoice(QComboBox *box);

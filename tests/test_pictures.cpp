@@ -1,0 +1,142 @@
+#include "TestSupport.h"
+
+#include "about/Unit3.h"
+#include "app/U_Application.h"
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
+#include "controls/TImage.h"
+#include "data/U_Data.h"
+#include "main/U_Pictures.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QImage Resource(const QString &name)
+{
+    QImageReader reader(QStringLiteral(":/") + name, QByteArrayLiteral("png"));
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage Pixels(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// The built-in pictures on a screen at 200 %: each comes from the picture
+// drawn for that density, and the layout keeps its device-independent pixels.
+class TestPictures : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Before the application object: every screen at twice the density.
+    static void initMain() { qputenv("QT_SCALE_FACTOR", "2"); }
+
+private slots:
+    void initTestCase()
+    {
+        SetUpApplication();
+        QCOMPARE(qApp->devicePixelRatio(), 2.0);
+    }
+
+    void picturesOfTheDensity_data()
+    {
+        QTest::addColumn<QPixmap>("picture");
+        QTest::addColumn<QString>("dense");
+        QTest::addColumn<QSize>("size");
+        const QList<QPixmap> coins = CoinPictures();
+        QTest::newRow("euro coin") << coins.value(0) << "coins/coin_eur@2x.png" << QSize(24, 24);
+        QTest::newRow("dollar coin") << coins.value(1) << "coins/coin_usd@2x.png" << QSize(24, 24);
+        QTest::newRow("plain coin")
+            << coins.value(CurrencyCount - 1) << "coins/coin_plain@2x.png" << QSize(24, 24);
+        QTest::newRow("banner frame")
+            << BannerFramePicture() << "banner_frame@2x.png" << QSize(476, 68);
+        QTest::newRow("banner placeholder")
+            << BannerPlaceholderPixmap() << "banner_placeholder@2x.png" << QSize(468, 60);
+        QTest::newRow("about logo") << AboutLogoPicture() << "logo@2x.png" << QSize(48, 48);
+        QTest::newRow("logo mark (about button)")
+            << LogoMarkIcon().pixmap(QSize(40, 32), 2.0) << "logo_mark@2x.png" << QSize(40, 32);
+        for (int size : {16, 24, 32, 48})
+            QTest::addRow("program icon, %d pixels", size)
+                << ProgramIcon().pixmap(QSize(size, size), 2.0)
+                << QStringLiteral("icon_%1@2x.png").arg(size) << QSize(size, size);
+    }
+    void picturesOfTheDensity()
+    {
+        QFETCH(QPixmap, picture);
+        QFETCH(QString, dense);
+        QFETCH(QSize, size);
+        QCOMPARE(picture.devicePixelRatio(), 2.0);
+        QCOMPARE(picture.deviceIndependentSize().toSize(), size);
+        QCOMPARE(Pixels(picture), Resource(dense));
+    }
+
+    void bannerCanvasKeepsOnePixelPerPoint()
+    {
+        // Banners are drawn onto it pixel by pixel, 468x60 whatever the screen.
+        const QImage canvas = BannerPlaceholderPicture();
+        QCOMPARE(canvas.size(), QSize(468, 60));
+        QCOMPARE(canvas.devicePixelRatio(), 1.0);
+    }
+
+    void layoutInDeviceIndependentPixels_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Image3") << "Image3" << QRect(48, 8, 476, 68);
+        QTest::newRow("Image4") << "Image4" << QRect(52, 12, 468, 60);
+        QTest::newRow("SpeedButton1") << "SpeedButton1" << QRect(520, 180, 46, 41);
+        QTest::newRow("ed1") << "ed1" << QRect(112, 108, 100, 26);
+        QTest::newRow("ed2") << "ed2" << QRect(112, 156, 100, 26);
+        QTest::newRow("cur1") << "cur1" << QRect(224, 106, 240, 30);
+        QTest::newRow("cur2") << "cur2" << QRect(224, 154, 240, 30);
+        QTest::newRow("Image2") << "Image2" << QRect(16, 24, 48, 48);
+        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(168, 95, 120, 25);
+    }
+    void layoutInDeviceIndependentPixels()
+    {
+        QFETCH(QString, control);
+        QFETCH(QRect, geometry);
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form2(folder.Options());
+        TForm3 form3(QStringLiteral("http://127.0.0.1:9"), &form2);
+        form2.show();
+        form3.show();
+        QCOMPARE(form2.size(), QSize(574, 228));
+        QCOMPARE(form3.size(), QSize(440, 131));
+        QWidget *widget = form2.findChild<QWidget *>(control);
+        if (!widget)
+            widget = form3.findChild<QWidget *>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(form2.SpeedButton1->iconSize(), QSize(40, 32));
+    }
+
+    void bannerShownSharpUntilDrawnOn()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        const QRect banner(52 * 2, 12 * 2, 468 * 2, 60 * 2);
+        QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(banner),
+                 Resource(QStringLiteral("banner_placeholder@2x.png")));
+
+        // A banner drawn onto the canvas replaces the placeholder.
+        form.Image4->Picture().fill(qRgb(250, 10, 20));
+        const QImage shown = form.grab().toImage().copy(banner);
+        QCOMPARE(shown.pixel(0, 0), qRgb(250, 10, 20));
+        QCOMPARE(shown.pixel(935, 119), qRgb(250, 10, 20));
+    }
+};
+
+QTEST_MAIN(TestPictures)
+#include "test_pictures.moc"

@@ -95,6 +95,10 @@ QImage BannerPlaceholderPicture()
 
 QPixmap BannerPlaceholderPixmap()
 {
+    // At one pixel per point this would be the canvas's own pixels read a
+    // second time.
+    if (ScreenRatio() <= 1.0)
+        return QPixmap();
     return ReadPixmap(QStringLiteral(":/banner_placeholder.png"));
 }
 

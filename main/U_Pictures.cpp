@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include <array>
+
 namespace {
 
 // The pictures are PNG files built into the program. Naming the format and
@@ -64,10 +66,19 @@ QString CoinFile(TCoin coin)
 
 QList<QPixmap> CoinPictures()
 {
+    // Most rows share the plain coin: each picture is read once, and the rows
+    // that show it share its pixels (a pixmap copy is a reference).
+    constexpr int CoinKinds = int(TCoin::Plain) + 1;
+    std::array<QPixmap, CoinKinds> read;
     QList<QPixmap> pictures;
     pictures.reserve(CurrencyCount);
-    for (int i = 0; i < CurrencyCount; ++i)
-        pictures.append(ReadPixmap(CoinFile(CoinOfRow(i))));
+    for (int i = 0; i < CurrencyCount; ++i) {
+        const TCoin coin = CoinOfRow(i);
+        QPixmap &picture = read[int(coin)];
+        if (picture.isNull())
+            picture = ReadPixmap(CoinFile(coin));
+        pictures.append(picture);
+    }
     return pictures;
 }
 
@@ -84,6 +95,10 @@ QImage BannerPlaceholderPicture()
 
 QPixmap BannerPlaceholderPixmap()
 {
+    // At one pixel per point this would be the canvas's own pixels read a
+    // second time.
+    if (ScreenRatio() <= 1.0)
+        return QPixmap();
     return ReadPixmap(QStringLiteral(":/banner_placeholder.png"));
 }
 

@@ -19,6 +19,8 @@ QIcon LogoMarkIcon();               // 40x32, the about button's glyph
 QIcon ProgramIcon();                // 16, 24, 32 and 48 pixels
 
 // The 468x60 blue "Banner" field: as the one-pixel-per-point canvas that
-// banners are drawn onto, and as shown on the screens while none is.
+// banners are drawn onto, and as shown on dense screens while none is. On
+// screens of ordinary density the canvas itself is what is shown, and the
+// pixmap is null.
 QImage BannerPlaceholderPicture();
 QPixmap BannerPlaceholderPixmap();

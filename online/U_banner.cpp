@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <chrono>
 #include <random>
 
@@ -33,12 +34,17 @@ void DrawStretched(QImage &canvas, const TPngPicture &picture)
     const QImage &source = picture.Pixels;
     const int width = qMin(canvas.width(), BannerWidth);
     const int height = qMin(canvas.height(), BannerHeight);
+    // Where each banner column reads in a source row, worked out once for
+    // all rows.
+    std::array<qint64, BannerWidth> column;
+    for (int x = 0; x < width; ++x)
+        column[size_t(x)] = 4 * (qint64(x) * source.width() / BannerWidth);
     for (int y = 0; y < height; ++y) {
         const int sy = int(qint64(y) * source.height() / BannerHeight);
         const uchar *row = source.constScanLine(sy);
         auto *out = reinterpret_cast<QRgb *>(canvas.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const uchar *p = row + 4 * (qint64(x) * source.width() / BannerWidth);
+            const uchar *p = row + column[size_t(x)];
             if (p[3] != 0)
                 out[x] = qRgb(p[0], p[1], p[2]);
         }

@@ -19,6 +19,7 @@ test=(
 bench=(
     libbenchmark-dev
     xvfb xauth python3-xlib
+    valgrind
 )
 
 case "${1:-run}" in

@@ -6,6 +6,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TSpinButton.h"
+#include "main/U_Fonts.h"
 #include "online/U_DataFiles.h"
 
 #include "TestPngWriter.h"
@@ -434,6 +435,41 @@ private slots:
         QCOMPARE(form->SpeedButton1->geometry(), QRect(520, 180, 46, 41));
         QCOMPARE(form->lab_update->pos(), QPoint(8, 210));
         QCOMPARE(form->il_flags.size(), 36);
+    }
+
+    // The layout's fonts name a family the system has: the layout's own, or
+    // the first of its substitutes that is installed, in the table's order.
+    void layoutFonts_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QStringList>("substitutes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("installed: kept, its substitutes unused")
+            << QStringLiteral("DejaVu Sans") << QStringList{QStringLiteral("Liberation Sans")}
+            << QStringLiteral("DejaVu Sans");
+        QTest::newRow("missing: the first installed substitute")
+            << QStringLiteral("Vallumo Test Missing A")
+            << QStringList{QStringLiteral("Vallumo Test Missing B"), QStringLiteral("DejaVu Sans"),
+                           QStringLiteral("Liberation Sans")}
+            << QStringLiteral("DejaVu Sans");
+        QTest::newRow("missing, no substitute installed: its own name")
+            << QStringLiteral("Vallumo Test Missing C")
+            << QStringList{QStringLiteral("Vallumo Test Missing D")}
+            << QStringLiteral("Vallumo Test Missing C");
+    }
+
+    void layoutFonts()
+    {
+        QFETCH(QString, family);
+        QFETCH(QStringList, substitutes);
+        QFETCH(QString, expected);
+        QFont::insertSubstitutions(family, substitutes);
+        const QFont font = PixelFont(family, 13);
+        // The substitution table keeps its names in lower case; font families
+        // match regardless of case.
+        QCOMPARE(font.family().toLower(), expected.toLower());
+        QCOMPARE(font.pixelSize(), 13);
+        QFont::removeSubstitutions(family);
     }
 
     // The calculator's echo: an edit of ed1 sets ed2, whose change runs the

@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -32,6 +33,35 @@ QImage Transparent(int width, int height, int scale)
     QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+// The same pixels with a colour table, for an opaque picture of at most 256
+// colours; any other picture is returned as it is. The program reads the
+// large pictures at every start, and a palette picture is a third of the
+// bytes to inflate and unfilter of a true-colour one.
+QImage WithPalette(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QImage indexed(rgb.size(), QImage::Format_Indexed8);
+    indexed.setColorCount(256);
+    QList<QRgb> table;
+    QHash<QRgb, int> index;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        uchar *out = indexed.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            auto found = index.constFind(in[x]);
+            if (found == index.cend()) {
+                if (table.size() == 256)
+                    return picture;
+                found = index.insert(in[x], int(table.size()));
+                table.append(in[x]);
+            }
+            out[x] = uchar(*found);
+        }
+    }
+    indexed.setColorTable(table);
+    return indexed;
 }
 
 // Starts drawing in the picture's own pixels on an image `scale` times as
@@ -148,7 +178,7 @@ QImage BannerFrame(int scale)
     }
     painter.fillRect(4, 4, 468, 60, Qt::white);
     painter.end();
-    return image;
+    return WithPalette(image);
 }
 
 // The banner's stand-in: the blue field with the word Banner in thin white
@@ -168,7 +198,7 @@ QImage BannerPlaceholder(int scale)
     painter.setPen(Qt::white);
     painter.drawText(QRect(0, 0, 468, 60), Qt::AlignCenter, QStringLiteral("Banner"));
     painter.end();
-    return image.convertToFormat(QImage::Format_RGB888);
+    return WithPalette(image);
 }
 
 // The maker's mark: a slanted H of two blue bars and a bridge, with an orange

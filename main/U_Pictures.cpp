@@ -42,12 +42,15 @@ QPixmap ReadPixmap(const QString &path)
     return QPixmap::fromImage(ReadPicture(path));
 }
 
-// An icon with the picture for each density, so that a window on any
-// screen finds its own.
-void AddBothDensities(QIcon &icon, const QString &path)
+// An icon with the picture for one pixel per point and, on dense screens,
+// its "@2x" twin. The twin is left out elsewhere: X takes every size an icon
+// has when a window is created, so it would be read on every start for
+// nothing.
+void AddDensities(QIcon &icon, const QString &path)
 {
     icon.addPixmap(QPixmap::fromImage(ReadPicture(path, 1.0)));
-    icon.addPixmap(QPixmap::fromImage(ReadPicture(path, 2.0)));
+    if (ScreenRatio() > 1.0)
+        icon.addPixmap(QPixmap::fromImage(ReadPicture(path, 2.0)));
 }
 
 QString CoinFile(TCoin coin)
@@ -105,7 +108,7 @@ QPixmap BannerPlaceholderPixmap()
 QIcon LogoMarkIcon()
 {
     QIcon icon;
-    AddBothDensities(icon, QStringLiteral(":/logo_mark.png"));
+    AddDensities(icon, QStringLiteral(":/logo_mark.png"));
     return icon;
 }
 
@@ -118,6 +121,6 @@ QIcon ProgramIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48})
-        AddBothDensities(icon, QStringLiteral(":/icon_%1.png").arg(size));
+        AddDensities(icon, QStringLiteral(":/icon_%1.png").arg(size));
     return icon;
 }

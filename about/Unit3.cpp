@@ -3,8 +3,8 @@
 #include "about/U_Hyperlink.h"
 #include "app/Edition.h"
 #include "controls/U_Accessible.h"
-#include "main/U_Fonts.h"
 #include "main/U_Dialogs.h"
+#include "main/U_Fonts.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 

@@ -14,15 +14,15 @@ struct TAccessibleText
 // VALLUMO_EDITION_ENGLISH); nothing here reads the system's language.
 struct TEditionTexts
 {
-    QString ApplicationTitle;   // task bar and message box captions
-    QString MainCaption;        // main window caption, set at start-up
-    QString NoRatesMessage;     // information box when there is no rate file
-    QString UpdatePrefix;       // prefix of the update label
-    QString EuroLine;           // the rate table's own first line
-    QChar ForeignSeparator;     // decimal separator turned into...
-    QChar OwnSeparator;         // ...this one when the rate file is loaded
-    QString AboutText;          // the about window's note
-    bool DescriptionsInGerman;  // which column of the currency catalogue
+    QString ApplicationTitle;  // task bar and message box captions
+    QString MainCaption;       // main window caption, set at start-up
+    QString NoRatesMessage;    // information box when there is no rate file
+    QString UpdatePrefix;      // prefix of the update label
+    QString EuroLine;          // the rate table's own first line
+    QChar ForeignSeparator;    // decimal separator turned into...
+    QChar OwnSeparator;        // ...this one when the rate file is loaded
+    QString AboutText;         // the about window's note
+    bool DescriptionsInGerman; // which column of the currency catalogue
 
     // Messages of the number conversions and the floating-point unit.
     // %1 stands for the text that could not be read.

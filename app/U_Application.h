@@ -6,7 +6,7 @@
 // with, unless a test build of it says otherwise.
 struct TAppConfig
 {
-    QString ServerUrl;  // empty: the server address the program was built with
+    QString ServerUrl; // empty: the server address the program was built with
     // Empty: the rate address the program was built with (the server's when
     // the build names none), or the rate address on ServerUrl when that is
     // given.

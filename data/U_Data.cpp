@@ -8,7 +8,7 @@ struct TCatalogueRow
 {
     const char *Code;
     const char *English;
-    const char *German;  // UTF-8
+    const char *German; // UTF-8
 };
 
 constexpr TCatalogueRow Catalogue[CurrencyCount] = {
@@ -59,7 +59,7 @@ std::array<TCurrencyDescription, CurrencyCount> MakeDescriptions(bool german)
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 const std::array<TCurrencyDescription, CurrencyCount> &CurrencyDescriptions()
 {

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const TFormatSettings english = TFormatSettings::FromLocale(QLocale(QLocale::English));
     static const TFormatSettings german = TFormatSettings::FromLocale(QLocale(QLocale::German));
     const TFormatSettings &settings = (data[0] & 1) ? german : english;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     const long double value = ReadAmount(text, settings);
     const QString canonical = FormatAmount(value, settings);

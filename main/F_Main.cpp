@@ -27,8 +27,7 @@ TForm2::TForm2(const TMainOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      FOptions(options),
-      FFormatSettings(TFormatSettings::FromLocale(QLocale()))
+      FOptions(options), FFormatSettings(TFormatSettings::FromLocale(QLocale()))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromLatin1(DesignCaption));
@@ -227,7 +226,8 @@ void TForm2::AddPickerItem(TCurrencyPicker *picker, int index)
     const QStringView code = LineName(FRateList->at(index));
     const int row = GetCurrencyIndex(code);
     picker->SetEntryImageIndex(position, row);
-    picker->SetEntryText(position, code.toString() + QLatin1Char(' ') + GetCurrencyDescription(row));
+    picker->SetEntryText(position,
+                         code.toString() + QLatin1Char(' ') + GetCurrencyDescription(row));
 }
 
 QString TForm2::GetPickedCode(int position) const

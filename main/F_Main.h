@@ -24,10 +24,10 @@ class TImage;
 // folder at a chosen time).
 struct TMainOptions
 {
-    QString ExecutablePath;            // full path of the program's executable
-    QString ServerUrl;                 // the maker's server, no trailing slash
-    QString RatesUrl;                  // the rate address; empty: the maker's server's
-    std::function<TDateTime()> Clock;  // local now; Now() when empty
+    QString ExecutablePath;           // full path of the program's executable
+    QString ServerUrl;                // the maker's server, no trailing slash
+    QString RatesUrl;                 // the rate address; empty: the maker's server's
+    std::function<TDateTime()> Clock; // local now; Now() when empty
     // The time the online refresh may take in all (tests shorten it).
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
 };

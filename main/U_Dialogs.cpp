@@ -27,7 +27,7 @@ void CentreOnScreen(QMessageBox &box)
     }
 }
 
-}  // namespace
+} // namespace
 
 void SetDialogHook(TDialogHook hook)
 {

@@ -12,7 +12,8 @@
 enum class TDialogKind { Information, Error };
 
 // Tests answer the boxes through this hook instead of seeing them shown.
-using TDialogHook = std::function<void(TDialogKind kind, const QString &caption, const QString &text)>;
+using TDialogHook =
+    std::function<void(TDialogKind kind, const QString &caption, const QString &text)>;
 void SetDialogHook(TDialogHook hook);
 
 // Both boxes show their text as plain text, never as rich text.
@@ -31,8 +32,7 @@ void ShowCurrentException(std::exception_ptr error) noexcept;
 
 // Runs an event handler; an error that escapes it ends it and is shown in the
 // error box. Returns false when the handler failed.
-template <class F>
-bool Guarded(F &&handler) noexcept
+template <class F> bool Guarded(F &&handler) noexcept
 {
     try {
         std::forward<F>(handler)();

@@ -12,9 +12,8 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
     settings.DecimalSeparator = decimal.isEmpty() ? QLatin1Char('.') : decimal.front();
     const QString group = locale.groupSeparator();
     settings.ThousandSeparator =
-        (group.isEmpty() || (locale.numberOptions() & QLocale::OmitGroupSeparator))
-            ? QChar()
-            : group.front();
+        (group.isEmpty() || (locale.numberOptions() & QLocale::OmitGroupSeparator)) ? QChar()
+                                                                                    : group.front();
     settings.Locale = locale;
     return settings;
 }
@@ -99,7 +98,7 @@ bool TryTextToFloat(QStringView text, QChar decimalSeparator, long double &value
     if (ec == std::errc::result_out_of_range) {
         if (!exponentNegative)
             return false;
-        result = 0;  // underflow
+        result = 0; // underflow
     } else if (ec != std::errc() || end != buffer + out || !std::isfinite(result)) {
         return false;
     }

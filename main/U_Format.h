@@ -10,7 +10,7 @@
 struct TFormatSettings
 {
     QChar DecimalSeparator = QLatin1Char('.');
-    QChar ThousandSeparator = QLatin1Char(',');  // a null QChar: no grouping
+    QChar ThousandSeparator = QLatin1Char(','); // a null QChar: no grouping
     QLocale Locale = QLocale::c();
 
     // The settings of a locale; "." when it has no decimal separator, no

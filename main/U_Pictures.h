@@ -13,10 +13,10 @@
 // catalogue row i.
 QList<QPixmap> CoinPictures();
 
-QPixmap BannerFramePicture();       // 476x68 bevelled frame
-QPixmap AboutLogoPicture();         // 48x48, the about window's logo
-QIcon LogoMarkIcon();               // 40x32, the about button's glyph
-QIcon ProgramIcon();                // 16, 24, 32 and 48 pixels
+QPixmap BannerFramePicture(); // 476x68 bevelled frame
+QPixmap AboutLogoPicture();   // 48x48, the about window's logo
+QIcon LogoMarkIcon();         // 40x32, the about button's glyph
+QIcon ProgramIcon();          // 16, 24, 32 and 48 pixels
 
 // The 468x60 blue "Banner" field: as the one-pixel-per-point canvas that
 // banners are drawn onto, and as shown on dense screens while none is. On

@@ -123,8 +123,8 @@ double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)
     return StrToFloat(QStringView(), decimalSeparator);
 }
 
-double ConvertAmount(const TRateList &rates, QStringView source, QStringView target,
-                     double amount, QChar decimalSeparator)
+double ConvertAmount(const TRateList &rates, QStringView source, QStringView target, double amount,
+                     QChar decimalSeparator)
 {
     const double sourceRate = GetRate(rates, source, decimalSeparator);
     const double targetRate = GetRate(rates, target, decimalSeparator);

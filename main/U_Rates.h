@@ -78,8 +78,8 @@ double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)
 // amount / rate(source) * rate(target), divided first. A zero source rate
 // raises "division by zero" ("invalid operation" when the amount is 0 too);
 // a result too large for a double raises "overflow".
-double ConvertAmount(const TRateList &rates, QStringView source, QStringView target,
-                     double amount, QChar decimalSeparator);
+double ConvertAmount(const TRateList &rates, QStringView source, QStringView target, double amount,
+                     QChar decimalSeparator);
 
 // True when the text has at least one line "code=number", the least a
 // download must look like before it may replace a rate file.

@@ -38,14 +38,16 @@ void TProgramFolder::WriteRates(const QByteArray &contents) const
 void TProgramFolder::WriteFile(const QString &name, const QByteArray &contents) const
 {
     QFile file(FilePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(contents) != contents.size())
         qFatal("cannot write %s", qPrintable(file.fileName()));
 }
 
 void TProgramFolder::SetFileTime(const QString &path, const QDateTime &time)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+    if (!file.open(QIODevice::ReadWrite)
+        || !file.setFileTime(time, QFileDevice::FileModificationTime))
         qFatal("cannot set the time of %s", qPrintable(path));
 }
 
@@ -86,7 +88,8 @@ TDownloadOptions QuickDownloadOptions()
 
 QStringList FolderEntries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 TToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs)

@@ -8,9 +8,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QUrl>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -82,7 +82,10 @@ TDownloadOptions QuickDownloadOptions();
 class TQuickDownloads
 {
 public:
-    TQuickDownloads() : FSaved(DefaultDownloadOptions()) { SetDefaultDownloadOptions(QuickDownloadOptions()); }
+    TQuickDownloads() : FSaved(DefaultDownloadOptions())
+    {
+        SetDefaultDownloadOptions(QuickDownloadOptions());
+    }
     ~TQuickDownloads() { SetDefaultDownloadOptions(FSaved); }
     TQuickDownloads(const TQuickDownloads &) = delete;
     TQuickDownloads &operator=(const TQuickDownloads &) = delete;

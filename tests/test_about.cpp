@@ -21,7 +21,7 @@ namespace {
 
 const QString HomePage = QStringLiteral("http://127.0.0.1:8080");
 
-}  // namespace
+} // namespace
 
 class TestAbout : public QObject
 {

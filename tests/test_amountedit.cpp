@@ -608,7 +608,6 @@ private slots:
         QCOMPARE(Field()->text(), QStringLiteral("1E15"));
         QCOMPARE(changed.count(), 3);
     }
-
 };
 
 QTEST_MAIN(TestAmountEdit)

@@ -15,8 +15,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("rates.dat"));
-        QCOMPARE(GetFileDate(path), 0.0);  // missing
-        QCOMPARE(GetFileDate(dir.path()), 0.0);  // a folder
+        QCOMPARE(GetFileDate(path), 0.0);       // missing
+        QCOMPARE(GetFileDate(dir.path()), 0.0); // a folder
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -31,7 +31,7 @@ private slots:
                  QDateTime(QDate(2026, 7, 6), QTime(16, 0, 2), Qt::UTC));
         QCOMPARE(GetFileDate(path) > 0, true);
         dateOf(QDateTime(QDate(1979, 12, 31), QTime(23, 0), Qt::UTC));
-        QCOMPARE(GetFileDate(path), 0.0);  // before file-system dates begin
+        QCOMPARE(GetFileDate(path), 0.0); // before file-system dates begin
         dateOf(QDateTime(QDate(2108, 1, 1), QTime(0, 0), Qt::UTC));
         QCOMPARE(GetFileDate(path), 0.0);
     }
@@ -46,14 +46,16 @@ private slots:
 
     void eightHourRule()
     {
-        const TDateTime file = DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(8, 0), Qt::UTC));
+        const TDateTime file =
+            DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(8, 0), Qt::UTC));
         auto at = [](int hour, int minute) {
-            return DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(hour, minute), Qt::UTC));
+            return DateTimeFromQDateTime(
+                QDateTime(QDate(2026, 7, 6), QTime(hour, minute), Qt::UTC));
         };
         QVERIFY(!IsOlderThanEightHours(file, at(15, 59)));
         QVERIFY(!IsOlderThanEightHours(file, at(16, 0)));
         QVERIFY(IsOlderThanEightHours(file, at(16, 1)));
-        QVERIFY(IsOlderThanEightHours(0, at(0, 0)));  // no file
+        QVERIFY(IsOlderThanEightHours(0, at(0, 0))); // no file
     }
 
     // The update label's date: the locale's short date with a four-digit

@@ -38,7 +38,7 @@ QString Pick(const char *english, const char *german)
     return QString::fromUtf8(German ? german : english);
 }
 
-}  // namespace
+} // namespace
 
 class TestEditions : public QObject
 {

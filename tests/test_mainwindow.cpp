@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(form->ed1->text(), QStringLiteral("1.00"));
         QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
         QVERIFY(!form->FromSecond());
-        QVERIFY(form->lab_update->text().startsWith(QStringLiteral("Last conversion rate update: ")));
+        QVERIFY(
+            form->lab_update->text().startsWith(QStringLiteral("Last conversion rate update: ")));
         QCOMPARE(form->RateList().ToStringList(), (QStringList{"EUR=1.00", "USD=2"}));
     }
 
@@ -155,7 +156,8 @@ private slots:
         QCOMPARE(dialogs.Shown.size(), 1);
         QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Information);
         QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));
-        QCOMPARE(dialogs.Shown[0].Text, QStringLiteral("No currency conversion rates have been found!"));
+        QCOMPARE(dialogs.Shown[0].Text,
+                 QStringLiteral("No currency conversion rates have been found!"));
         QCOMPARE(form.cur1->count(), 0);
         QCOMPARE(form.cur2->count(), 0);
         QCOMPARE(form.lab_update->text(),
@@ -305,15 +307,18 @@ private slots:
         QTest::addColumn<bool>("fromSecond");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("result");
-        QTest::newRow("10 / 2 x 0.5") << QByteArray("AAA=2\nBBB=0.5\n") << 1 << 2 << false << 10.0 << "2.50";
-        QTest::newRow("from the second field") << QByteArray("AAA=2\nBBB=0.5\n") << 1 << 2 << true << 5.0
-                                               << "1.25";
-        QTest::newRow("same currency both sides") << QByteArray("AAA=2\n") << 1 << 1 << false << 7.0 << "7.00";
-        QTest::newRow("lower-case code") << QByteArray("usd=2\n") << 0 << 1 << false << 3.0 << "6.00";
+        QTest::newRow("10 / 2 x 0.5")
+            << QByteArray("AAA=2\nBBB=0.5\n") << 1 << 2 << false << 10.0 << "2.50";
+        QTest::newRow("from the second field")
+            << QByteArray("AAA=2\nBBB=0.5\n") << 1 << 2 << true << 5.0 << "1.25";
+        QTest::newRow("same currency both sides")
+            << QByteArray("AAA=2\n") << 1 << 1 << false << 7.0 << "7.00";
+        QTest::newRow("lower-case code")
+            << QByteArray("usd=2\n") << 0 << 1 << false << 3.0 << "6.00";
         QTest::newRow("comma decimal in the English edition")
             << QByteArray("USD=1,25\n") << 0 << 1 << false << 4.0 << "5.00";
-        QTest::newRow("code the catalogue lacks") << QByteArray("XAU=0.0005\n") << 0 << 1 << false
-                                                  << 2000.0 << "1.00";
+        QTest::newRow("code the catalogue lacks")
+            << QByteArray("XAU=0.0005\n") << 0 << 1 << false << 2000.0 << "1.00";
         QTest::newRow("a second euro line converts at 1")
             << QByteArray("EUR=5\nUSD=2\n") << 1 << 2 << false << 3.0 << "6.00";
     }
@@ -343,8 +348,9 @@ private slots:
     {
         TDialogRecorder dialogs;
         const auto form = StartWith("usd=2\nXAU=0.0005\nEUR=5\n\nGBP=0.8");
-        QCOMPARE(Entries(form->cur1), (QStringList{"EUR Euro", "usd United States Dollar", "XAU Euro",
-                                                   "EUR Euro", " Euro", "GBP Pound Sterling"}));
+        QCOMPARE(Entries(form->cur1),
+                 (QStringList{"EUR Euro", "usd United States Dollar", "XAU Euro", "EUR Euro",
+                              " Euro", "GBP Pound Sterling"}));
         const QList<int> pictures{0, 1, 0, 0, 0, 7};
         for (int i = 0; i < pictures.size(); ++i)
             QCOMPARE(form->cur1->EntryImageIndex(i), pictures[i]);
@@ -357,7 +363,7 @@ private slots:
         TDialogRecorder dialogs;
         const auto form = StartWith("USD=2\nZZZ=0\n\n");
         QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
-        form->cur1->SetSelection(2);  // ZZZ at rate 0 as source
+        form->cur1->SetSelection(2); // ZZZ at rate 0 as source
         // The handler runs behind the same edge as the real event wiring.
         QVERIFY(!Guarded([&] { form->ed1Change(nullptr); }));
         QCOMPARE(dialogs.LastText(), QStringLiteral("Floating point division by zero."));
@@ -365,7 +371,7 @@ private slots:
         form->ed1->SetValue(0);
         Guarded([&] { form->ed1Change(nullptr); });
         QCOMPARE(dialogs.LastText(), QStringLiteral("Invalid floating point operation."));
-        form->cur1->SetSelection(3);  // the blank line: no code, no rate
+        form->cur1->SetSelection(3); // the blank line: no code, no rate
         Guarded([&] { form->ed1Change(nullptr); });
         QCOMPARE(dialogs.LastText(), QStringLiteral("'' is not a valid floating point value."));
     }
@@ -392,7 +398,7 @@ private slots:
         form->ed2->setFocus(Qt::TabFocusReason);
         QVERIFY(form->FromSecond());
         form->cur1->setFocus(Qt::TabFocusReason);
-        QVERIFY(form->FromSecond());  // a picker keeps the direction
+        QVERIFY(form->FromSecond()); // a picker keeps the direction
         form->ed1->setFocus(Qt::MouseFocusReason);
         QVERIFY(!form->FromSecond());
     }
@@ -502,7 +508,8 @@ private slots:
         QCOMPARE(ed1Changed.count() + ed2Changed.count(), 4);
 
         // A press on ed2's button turns the direction first.
-        QTest::mouseClick(form.ed2->SpinButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 12) /* on the up half */);
+        QTest::mouseClick(form.ed2->SpinButton(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(10, 12) /* on the up half */);
         QVERIFY(form.FromSecond());
         QCOMPARE(form.ed2->text(), QStringLiteral("101.00"));
         QCOMPARE(form.ed1->text(), QStringLiteral("50.50"));

@@ -9,8 +9,7 @@
 namespace {
 
 // The message of the error a call raises, or "" when it raises none.
-template <class F>
-QString ErrorOf(F &&call)
+template <class F> QString ErrorOf(F &&call)
 {
     try {
         call();
@@ -21,12 +20,12 @@ QString ErrorOf(F &&call)
 }
 
 const TRateList Rates = {
-    QStringLiteral("EUR=1.00"), QStringLiteral("usd=2"),     QStringLiteral("AAA=0.5"),
-    QStringLiteral("USD=99"),   QStringLiteral("NOEQUALS"),  QStringLiteral("BAD=1,5"),
+    QStringLiteral("EUR=1.00"), QStringLiteral("usd=2"),      QStringLiteral("AAA=0.5"),
+    QStringLiteral("USD=99"),   QStringLiteral("NOEQUALS"),   QStringLiteral("BAD=1,5"),
     QStringLiteral("ZERO=0"),   QStringLiteral("HUGE=1e300"),
 };
 
-}  // namespace
+} // namespace
 
 class TestRates : public QObject
 {
@@ -45,9 +44,11 @@ private slots:
         QTest::newRow("lone CR and lone LF") << QByteArray("A\rB\nC") << QStringList{"A", "B", "C"};
         QTest::newRow("blank line inside") << QByteArray("A\n\nB") << QStringList{"A", "", "B"};
         QTest::newRow("break first") << QByteArray("\r\nA") << QStringList{"", "A"};
-        QTest::newRow("zero byte ends the text") << QByteArray("A\nB\0C\nD", 7) << QStringList{"A", "B"};
+        QTest::newRow("zero byte ends the text")
+            << QByteArray("A\nB\0C\nD", 7) << QStringList{"A", "B"};
         QTest::newRow("no byte-order mark is recognised")
-            << QByteArray("\xEF\xBB\xBFUSD=1") << QStringList{QString::fromLatin1("\xEF\xBB\xBFUSD=1")};
+            << QByteArray("\xEF\xBB\xBFUSD=1")
+            << QStringList{QString::fromLatin1("\xEF\xBB\xBFUSD=1")};
         QTest::newRow("8-bit text stays byte for byte")
             << QByteArray("K\xE4se=1") << QStringList{QString::fromLatin1("K\xE4se=1")};
     }
@@ -105,8 +106,8 @@ private slots:
         QTest::newRow("lower-case code") << "aaa" << 0.5 << "";
         QTest::newRow("missing code reads an empty value")
             << "XAU" << 0.0 << "'' is not a valid floating point value";
-        QTest::newRow("a line without = has no name") << "NOEQUALS" << 0.0
-                                                       << "'' is not a valid floating point value";
+        QTest::newRow("a line without = has no name")
+            << "NOEQUALS" << 0.0 << "'' is not a valid floating point value";
         QTest::newRow("value that is no number")
             << "BAD" << 0.0 << "'1,5' is not a valid floating point value";
     }
@@ -128,17 +129,24 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("result");
         QTest::addColumn<QString>("error");
-        QTest::newRow("divide first, then multiply") << "usd" << "AAA" << 10.0 << 2.5 << "";
-        QTest::newRow("same currency") << "AAA" << "AAA" << 3.0 << 3.0 << "";
-        QTest::newRow("zero source rate") << "ZERO" << "EUR" << 5.0 << 0.0
-                                          << "Floating point division by zero";
+        QTest::newRow("divide first, then multiply") << "usd"
+                                                     << "AAA" << 10.0 << 2.5 << "";
+        QTest::newRow("same currency") << "AAA"
+                                       << "AAA" << 3.0 << 3.0 << "";
+        QTest::newRow("zero source rate")
+            << "ZERO"
+            << "EUR" << 5.0 << 0.0 << "Floating point division by zero";
         QTest::newRow("zero source rate and amount")
-            << "ZERO" << "EUR" << 0.0 << 0.0 << "Invalid floating point operation";
-        QTest::newRow("zero target rate") << "EUR" << "ZERO" << 5.0 << 0.0 << "";
-        QTest::newRow("result beyond a double") << "AAA" << "HUGE" << 1e10 << 0.0
-                                                << "Floating point overflow";
-        QTest::newRow("unknown source") << "XAU" << "EUR" << 1.0 << 0.0
-                                        << "'' is not a valid floating point value";
+            << "ZERO"
+            << "EUR" << 0.0 << 0.0 << "Invalid floating point operation";
+        QTest::newRow("zero target rate") << "EUR"
+                                          << "ZERO" << 5.0 << 0.0 << "";
+        QTest::newRow("result beyond a double")
+            << "AAA"
+            << "HUGE" << 1e10 << 0.0 << "Floating point overflow";
+        QTest::newRow("unknown source")
+            << "XAU"
+            << "EUR" << 1.0 << 0.0 << "'' is not a valid floating point value";
     }
     void convertAmount()
     {

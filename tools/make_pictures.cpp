@@ -284,7 +284,7 @@ bool Save(const QImage &image, const QString &folder, const QString &name, int s
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -309,14 +309,14 @@ int main(int argc, char **argv)
     };
     for (int scale : {1, 2}) {
         for (const auto &coin : coins)
-            ok &= Save(Coin(24, 1, coin.Sign, scale), folder, QString::fromLatin1(coin.Name),
-                       scale);
+            ok &=
+                Save(Coin(24, 1, coin.Sign, scale), folder, QString::fromLatin1(coin.Name), scale);
         for (int size : {16, 24, 32, 48})
             ok &= Save(Coin(size, size / 24.0, QStringLiteral("\u20ac"), scale), folder,
                        QStringLiteral("icon_%1.png").arg(size), scale);
         ok &= Save(BannerFrame(scale), folder, QStringLiteral("banner_frame.png"), scale);
-        ok &= Save(BannerPlaceholder(scale), folder, QStringLiteral("banner_placeholder.png"),
-                   scale);
+        ok &=
+            Save(BannerPlaceholder(scale), folder, QStringLiteral("banner_placeholder.png"), scale);
         ok &= Save(LogoMark(scale), folder, QStringLiteral("logo_mark.png"), scale);
         ok &= Save(Logo(scale), folder, QStringLiteral("logo.png"), scale);
     }

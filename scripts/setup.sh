@@ -14,7 +14,7 @@ run=(
 test=(
     libcpp-httplib-dev libssl-dev
     clang libclang-rt-14-dev clang-format
-    desktop-file-utils appstream
+    desktop-file-utils appstream file
 )
 bench=(
     libbenchmark-dev

@@ -16,23 +16,40 @@ QString RateFilePath(const QString &programFolder)
     return path + QStringLiteral("rates.dat");
 }
 
-QStringList SplitLines(const QByteArray &bytes)
+namespace {
+
+// The lines of the rate file's form, handed to line(first, length) in order:
+// a line ends at a carriage return, a line feed or a zero byte; after it one
+// carriage return and then one line feed are skipped; a zero byte ends the
+// text. A break at the very end adds no empty line. line returns false to
+// stop early.
+template <class F> void ForEachLine(const char *p, const char *const end, F &&line)
 {
-    QStringList lines;
-    const char *p = bytes.constData();
-    const char *const end = p + bytes.size();
     while (p < end && *p != '\0') {
         const char *start = p;
         while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
             ++p;
-        // The file is 8-bit text in the system's code page; Latin-1 maps its
-        // bytes one to one.
-        lines.append(QString::fromLatin1(start, p - start));
+        if (!line(start, p - start))
+            break;
         if (p < end && *p == '\r')
             ++p;
         if (p < end && *p == '\n')
             ++p;
     }
+}
+
+} // namespace
+
+QStringList SplitLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    ForEachLine(bytes.constData(), bytes.constData() + bytes.size(),
+                [&](const char *line, qsizetype length) {
+                    // The file is 8-bit text in the system's code page;
+                    // Latin-1 maps its bytes one to one.
+                    lines.append(QString::fromLatin1(line, length));
+                    return true;
+                });
     return lines;
 }
 
@@ -77,29 +94,22 @@ TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
                        QChar foreignSeparator, QChar ownSeparator)
 {
     // Lines as SplitLines splits them, straight into the table.
-    const char *p = fileContents.constData();
-    const char *const end = p + fileContents.size();
-    const char *const stop = static_cast<const char *>(std::memchr(p, '\0', size_t(end - p)));
+    const char *const begin = fileContents.constData();
+    const char *const end = begin + fileContents.size();
+    const char *const stop =
+        static_cast<const char *>(std::memchr(begin, '\0', size_t(end - begin)));
     const char *const last = stop ? stop : end;
     // Exactly the room the lines need: a line break is no character.
     qsizetype breaks = 0;
-    for (const char *q = p; q < last; ++q)
+    for (const char *q = begin; q < last; ++q)
         breaks += *q == '\n' || *q == '\r';
     TRateList rates;
-    rates.reserve(euroLine.size() + (last - p) - breaks, breaks + 2);
+    rates.reserve(euroLine.size() + (last - begin) - breaks, breaks + 2);
     rates.append(euroLine);
-    while (p < last) {
-        const char *start = p;
-        while (p < last && *p != '\r' && *p != '\n')
-            ++p;
-        // The file is 8-bit text in the system's code page; Latin-1 maps its
-        // bytes one to one.
-        rates.append(QLatin1StringView(start, p - start));
-        if (p < last && *p == '\r')
-            ++p;
-        if (p < last && *p == '\n')
-            ++p;
-    }
+    ForEachLine(begin, last, [&](const char *line, qsizetype length) {
+        rates.append(QLatin1StringView(line, length));
+        return true;
+    });
     rates.replace(foreignSeparator, ownSeparator);
     return rates;
 }
@@ -145,24 +155,18 @@ bool LooksLikeRateFile(const QByteArray &bytes)
 {
     // Line by line as SplitLines splits them, without making the whole list:
     // a body of millions of short lines must not cost a string each.
-    const char *p = bytes.constData();
-    const char *const end = p + bytes.size();
-    while (p < end && *p != '\0') {
-        const char *start = p;
-        while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
-            ++p;
-        const char *eq = static_cast<const char *>(std::memchr(start, '=', size_t(p - start)));
-        if (eq && eq != start) {
-            const QString rate = QString::fromLatin1(eq + 1, p - eq - 1);
-            long double value = 0;
-            if (TryTextToFloat(rate, QLatin1Char('.'), value)
-                || TryTextToFloat(rate, QLatin1Char(','), value))
-                return true;
-        }
-        if (p < end && *p == '\r')
-            ++p;
-        if (p < end && *p == '\n')
-            ++p;
-    }
-    return false;
+    bool found = false;
+    ForEachLine(bytes.constData(), bytes.constData() + bytes.size(),
+                [&](const char *line, qsizetype length) {
+                    const char *eq =
+                        static_cast<const char *>(std::memchr(line, '=', size_t(length)));
+                    if (eq && eq != line) {
+                        const QString rate = QString::fromLatin1(eq + 1, line + length - eq - 1);
+                        long double value = 0;
+                        found = TryTextToFloat(rate, QLatin1Char('.'), value)
+                                || TryTextToFloat(rate, QLatin1Char(','), value);
+                    }
+                    return !found;
+                });
+    return found;
 }

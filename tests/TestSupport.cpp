@@ -113,3 +113,19 @@ TToolRun RunTool(const QString &program, const QStringList &arguments, int timeo
         run.ExitCode = process.exitCode();
     return run;
 }
+
+TShownWindows::TShownWindows(const QString &homePage)
+{
+    Folder.WriteRates("USD=2\r\n");
+    Main = std::make_unique<TForm2>(Folder.Options());
+    About = std::make_unique<TForm3>(homePage, Main.get());
+    Main->show();
+    About->show();
+}
+
+QWidget *TShownWindows::Find(const QString &name) const
+{
+    if (QWidget *widget = Main->findChild<QWidget *>(name))
+        return widget;
+    return About->findChild<QWidget *>(name);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "about/Unit3.h"
 #include "main/F_Main.h"
 #include "main/U_Dialogs.h"
 #include "online/CMSysUtils.h"
@@ -105,3 +106,19 @@ struct TToolRun
     QByteArray Output;
 };
 TToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs = 120000);
+
+// Both windows shown, as a user meets them: the main window started with a
+// one-line rate file in a folder of its own, and the about window over it.
+class TShownWindows
+{
+public:
+    explicit TShownWindows(const QString &homePage);
+
+    // The control of that object name in either window, or nullptr.
+    QWidget *Find(const QString &name) const;
+
+    TProgramFolder Folder;
+    TDialogRecorder Dialogs;
+    std::unique_ptr<TForm2> Main;
+    std::unique_ptr<TForm3> About;
+};

@@ -326,16 +326,8 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, name);
         QFETCH(QString, description);
-        TProgramFolder folder;
-        folder.WriteRates("USD=2\r\n");
-        TDialogRecorder dialogs;
-        TForm2 form2(folder.Options());
-        TForm3 form3(QStringLiteral("http://127.0.0.1:8080"), &form2);
-        form2.show();
-        form3.show();
-        QWidget *widget = form2.findChild<QWidget *>(control);
-        if (!widget)
-            widget = form3.findChild<QWidget *>(control);
+        const TShownWindows windows(QStringLiteral("http://127.0.0.1:8080"));
+        QWidget *widget = windows.Find(control);
         QVERIFY(widget);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible);

@@ -103,21 +103,13 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
-        TProgramFolder folder;
-        folder.WriteRates("USD=2\r\n");
-        TDialogRecorder dialogs;
-        TForm2 form2(folder.Options());
-        TForm3 form3(QStringLiteral("http://127.0.0.1:9"), &form2);
-        form2.show();
-        form3.show();
-        QCOMPARE(form2.size(), QSize(574, 228));
-        QCOMPARE(form3.size(), QSize(440, 131));
-        QWidget *widget = form2.findChild<QWidget *>(control);
-        if (!widget)
-            widget = form3.findChild<QWidget *>(control);
+        const TShownWindows windows(QStringLiteral("http://127.0.0.1:9"));
+        QCOMPARE(windows.Main->size(), QSize(574, 228));
+        QCOMPARE(windows.About->size(), QSize(440, 131));
+        QWidget *widget = windows.Find(control);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(form2.SpeedButton1->iconSize(), QSize(40, 32));
+        QCOMPARE(windows.Main->SpeedButton1->iconSize(), QSize(40, 32));
     }
 
     void bannerShownSharpUntilDrawnOn()

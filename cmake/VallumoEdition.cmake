@@ -25,10 +25,19 @@ function(vallumo_add_libraries)
     endif()
     add_library(vallumo_gui STATIC ${VALLUMO_GUI_SOURCES})
     target_link_libraries(vallumo_gui PUBLIC vallumo_core Qt6::Widgets)
-    qt_add_resources(vallumo_gui vallumo_pictures
-        PREFIX "/"
-        BASE resources
-        FILES ${VALLUMO_PICTURES})
+
+    # The built-in pictures, decoded at build time into a source of ready
+    # pixels; the packer runs on the build machine.
+    add_executable(vallumo_pack_pictures tools/pack_pictures.cpp)
+    target_link_libraries(vallumo_pack_pictures PRIVATE Qt6::Gui)
+    set(packed ${PROJECT_BINARY_DIR}/generated/main/U_PictureData.cpp)
+    add_custom_command(OUTPUT ${packed}
+        COMMAND vallumo_pack_pictures ${packed} ${PROJECT_SOURCE_DIR}/resources
+                ${VALLUMO_PICTURE_NAMES}
+        DEPENDS vallumo_pack_pictures ${VALLUMO_PICTURES}
+        COMMENT "Packing the built-in pictures"
+        VERBATIM)
+    target_sources(vallumo_gui PRIVATE ${packed})
 endfunction()
 
 function(vallumo_add_edition suffix folder)

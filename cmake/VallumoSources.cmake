@@ -27,7 +27,7 @@ set(VALLUMO_CORE_SOURCES
 set(VALLUMO_GUI_SOURCES
     main/F_Main.cpp main/F_Main.h
     main/U_Dialogs.cpp main/U_Dialogs.h
-    main/U_Pictures.cpp main/U_Pictures.h
+    main/U_Pictures.cpp main/U_Pictures.h main/U_PictureData.h
     main/U_Fonts.h
     app/U_Application.cpp app/U_Application.h
     controls/TAmountEdit.cpp controls/TAmountEdit.h
@@ -41,12 +41,14 @@ set(VALLUMO_GUI_SOURCES
 )
 
 # Pictures built into the program (drawn by tools/make_pictures.cpp), each
-# with its "@2x" twin for screens at 200 %.
+# with its "@2x" twin for screens at 200 %. The build packs their pixels into
+# the program (tools/pack_pictures.cpp).
+set(VALLUMO_PICTURE_NAMES
+    coins/coin_eur coins/coin_usd coins/coin_jpy coins/coin_gbp coins/coin_plain
+    banner_frame banner_placeholder logo_mark logo
+    icon_16 icon_24 icon_32 icon_48)
 set(VALLUMO_PICTURES)
-foreach(picture
-        coins/coin_eur coins/coin_usd coins/coin_jpy coins/coin_gbp coins/coin_plain
-        banner_frame banner_placeholder logo_mark logo
-        icon_16 icon_24 icon_32 icon_48)
+foreach(picture ${VALLUMO_PICTURE_NAMES})
     list(APPEND VALLUMO_PICTURES resources/${picture}.png resources/${picture}@2x.png)
 endforeach()
 

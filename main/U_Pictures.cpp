@@ -1,23 +1,28 @@
 #include "main/U_Pictures.h"
 
 #include "data/U_Data.h"
+#include "main/U_PictureData.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 
 #include <array>
 
 namespace {
 
-// The pictures are PNG files built into the program. Naming the format and
-// turning off detection keeps Qt on its built-in PNG reader: detection would
-// load every image-format plugin (and what they link) to ask each of them.
-QImage ReadFile(const QString &path, qreal ratio)
+// The pictures are compiled in as ready pixels: an image made on them copies
+// and decodes nothing. The name is the picture's file in resources/ without
+// ".png"; scale 2 picks its "@2x" twin.
+QImage Picture(const char *name, int scale)
 {
-    QImageReader reader(path, QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
-    image.setDevicePixelRatio(ratio);
+    const TPackedPicture *packed = FindPackedPicture(name, scale);
+    Q_ASSERT_X(packed, "Picture", name);
+    if (!packed)
+        return QImage();
+    QImage image(packed->Pixels, packed->Width, packed->Height, packed->BytesPerLine,
+                 packed->Format);
+    if (packed->ColorCount > 0)
+        image.setColorTable(QList<QRgb>(packed->Colors, packed->Colors + packed->ColorCount));
+    image.setDevicePixelRatio(scale);
     return image;
 }
 
@@ -27,50 +32,49 @@ qreal ScreenRatio()
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
-// The picture drawn for the given density: its "@2x" twin on dense screens
-// (Qt's naming convention), the picture itself otherwise. Either way it
-// covers the same device-independent size.
-QImage ReadPicture(const QString &path, qreal ratio = ScreenRatio())
+// The picture drawn for the screens' density: its twin of twice the pixels
+// wherever a point is more than one pixel (as Qt's "@2x" files are chosen),
+// the picture itself otherwise. Either way it covers the same
+// device-independent size.
+int ScreenScale()
 {
-    qreal found = 1.0;
-    const QString chosen = qt_findAtNxFile(path, ratio, &found);
-    return ReadFile(chosen, found);
+    return ScreenRatio() > 1.0 ? 2 : 1;
 }
 
-QPixmap ReadPixmap(const QString &path)
+QPixmap ScreenPixmap(const char *name)
 {
-    return QPixmap::fromImage(ReadPicture(path));
+    return QPixmap::fromImage(Picture(name, ScreenScale()));
 }
 
 // An icon with the picture for one pixel per point and, on dense screens,
 // its "@2x" twin. The twin is left out elsewhere: X takes every size an icon
-// has when a window is created, so it would be read on every start for
+// has when a window is created, so it would be converted on every start for
 // nothing.
-void AddDensities(QIcon &icon, const QString &path)
+void AddDensities(QIcon &icon, const char *name)
 {
-    icon.addPixmap(QPixmap::fromImage(ReadPicture(path, 1.0)));
-    if (ScreenRatio() > 1.0)
-        icon.addPixmap(QPixmap::fromImage(ReadPicture(path, 2.0)));
+    icon.addPixmap(QPixmap::fromImage(Picture(name, 1)));
+    if (ScreenScale() > 1)
+        icon.addPixmap(QPixmap::fromImage(Picture(name, 2)));
 }
 
-QString CoinFile(TCoin coin)
+const char *CoinName(TCoin coin)
 {
     switch (coin) {
-    case TCoin::Euro: return QStringLiteral(":/coins/coin_eur.png");
-    case TCoin::Dollar: return QStringLiteral(":/coins/coin_usd.png");
-    case TCoin::Yen: return QStringLiteral(":/coins/coin_jpy.png");
-    case TCoin::Pound: return QStringLiteral(":/coins/coin_gbp.png");
+    case TCoin::Euro: return "coins/coin_eur";
+    case TCoin::Dollar: return "coins/coin_usd";
+    case TCoin::Yen: return "coins/coin_jpy";
+    case TCoin::Pound: return "coins/coin_gbp";
     case TCoin::Plain: break;
     }
-    return QStringLiteral(":/coins/coin_plain.png");
+    return "coins/coin_plain";
 }
 
 } // namespace
 
 QList<QPixmap> CoinPictures()
 {
-    // Most rows share the plain coin: each picture is read once, and the rows
-    // that show it share its pixels (a pixmap copy is a reference).
+    // Most rows share the plain coin: each picture is made once, and the rows
+    // that show it share it (a pixmap copy is a reference).
     constexpr int CoinKinds = int(TCoin::Plain) + 1;
     std::array<QPixmap, CoinKinds> read;
     QList<QPixmap> pictures;
@@ -79,7 +83,7 @@ QList<QPixmap> CoinPictures()
         const TCoin coin = CoinOfRow(i);
         QPixmap &picture = read[int(coin)];
         if (picture.isNull())
-            picture = ReadPixmap(CoinFile(coin));
+            picture = ScreenPixmap(CoinName(coin));
         pictures.append(picture);
     }
     return pictures;
@@ -87,40 +91,39 @@ QList<QPixmap> CoinPictures()
 
 QPixmap BannerFramePicture()
 {
-    return ReadPixmap(QStringLiteral(":/banner_frame.png"));
+    return ScreenPixmap("banner_frame");
 }
 
 QImage BannerPlaceholderPicture()
 {
-    return ReadPicture(QStringLiteral(":/banner_placeholder.png"), 1.0)
-        .convertToFormat(QImage::Format_RGB32);
+    return Picture("banner_placeholder", 1).convertToFormat(QImage::Format_RGB32);
 }
 
 QPixmap BannerPlaceholderPixmap()
 {
-    // At one pixel per point this would be the canvas's own pixels read a
+    // At one pixel per point this would be the canvas's own pixels made a
     // second time.
     if (ScreenRatio() <= 1.0)
         return QPixmap();
-    return ReadPixmap(QStringLiteral(":/banner_placeholder.png"));
+    return ScreenPixmap("banner_placeholder");
 }
 
 QIcon LogoMarkIcon()
 {
     QIcon icon;
-    AddDensities(icon, QStringLiteral(":/logo_mark.png"));
+    AddDensities(icon, "logo_mark");
     return icon;
 }
 
 QPixmap AboutLogoPicture()
 {
-    return ReadPixmap(QStringLiteral(":/logo.png"));
+    return ScreenPixmap("logo");
 }
 
 QIcon ProgramIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48})
-        AddDensities(icon, QStringLiteral(":/icon_%1.png").arg(size));
+    for (const char *name : {"icon_16", "icon_24", "icon_32", "icon_48"})
+        AddDensities(icon, name);
     return icon;
 }

@@ -1,3 +1,4 @@
+#include "TestConfig.h"
 #include "TestSupport.h"
 
 #include "about/Unit3.h"
@@ -15,9 +16,10 @@
 
 namespace {
 
-QImage Resource(const QString &name)
+// The picture file that the build packed into the program.
+QImage PictureFile(const QString &name)
 {
-    QImageReader reader(QStringLiteral(":/") + name, QByteArrayLiteral("png"));
+    QImageReader reader(QStringLiteral(VALLUMO_PICTURE_FILES "/") + name);
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -48,7 +50,7 @@ private slots:
     void picturesOfTheDensity_data()
     {
         QTest::addColumn<QPixmap>("picture");
-        QTest::addColumn<QString>("dense");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QSize>("size");
         const QList<QPixmap> coins = CoinPictures();
         QTest::newRow("euro coin") << coins.value(0) << "coins/coin_eur@2x.png" << QSize(24, 24);
@@ -66,15 +68,21 @@ private slots:
             QTest::addRow("program icon, %d pixels", size)
                 << ProgramIcon().pixmap(QSize(size, size), 2.0)
                 << QStringLiteral("icon_%1@2x.png").arg(size) << QSize(size, size);
+        // Icons keep their picture for one pixel per point beside the dense
+        // one, for a window moved to an ordinary screen.
+        QTest::newRow("logo mark, one pixel per point")
+            << LogoMarkIcon().pixmap(QSize(40, 32), 1.0) << "logo_mark.png" << QSize(40, 32);
+        QTest::newRow("program icon, 24 pixels, one pixel per point")
+            << ProgramIcon().pixmap(QSize(24, 24), 1.0) << "icon_24.png" << QSize(24, 24);
     }
     void picturesOfTheDensity()
     {
         QFETCH(QPixmap, picture);
-        QFETCH(QString, dense);
+        QFETCH(QString, file);
         QFETCH(QSize, size);
-        QCOMPARE(picture.devicePixelRatio(), 2.0);
+        QCOMPARE(picture.devicePixelRatio(), file.contains(QLatin1String("@2x")) ? 2.0 : 1.0);
         QCOMPARE(picture.deviceIndependentSize().toSize(), size);
-        QCOMPARE(Pixels(picture), Resource(dense));
+        QCOMPARE(Pixels(picture), PictureFile(file));
     }
 
     void bannerCanvasKeepsOnePixelPerPoint()
@@ -120,7 +128,7 @@ private slots:
         TForm2 form(folder.Options());
         const QRect banner(52 * 2, 12 * 2, 468 * 2, 60 * 2);
         QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(banner),
-                 Resource(QStringLiteral("banner_placeholder@2x.png")));
+                 PictureFile(QStringLiteral("banner_placeholder@2x.png")));
 
         // A banner drawn onto the canvas replaces the placeholder.
         form.Image4->Picture().fill(qRgb(250, 10, 20));

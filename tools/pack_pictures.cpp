@@ -1,0 +1,176 @@
+// Reads the program's built-in pictures (resources/*.png) at build time and
+// writes them out as a C++ source of ready pixels, in the formats the screen
+// takes them in, so that the program shows them without decoding anything:
+//
+//   vallumo_pack_pictures OUTPUT.cpp FOLDER NAME...
+//
+// NAME is a picture's path below FOLDER without ".png" ("coins/coin_eur");
+// both densities are packed, NAME.png and its "@2x" twin. The pixels of the
+// 32-bit formats are written as numbers, so they are in the byte order of the
+// machine that compiles the output: the build and the program agree.
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// The format the program's screens draw from without converting: alpha
+// pictures premultiplied, opaque ones as 32-bit RGB, and pictures with a
+// colour table kept small (a quarter of the bytes), turned into RGB when
+// shown.
+QImage ForScreen(const QImage &read)
+{
+    if (read.format() == QImage::Format_Indexed8)
+        return read;
+    if (read.hasAlphaChannel())
+        return read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return read.convertToFormat(QImage::Format_RGB32);
+}
+
+const char *FormatName(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Indexed8: return "QImage::Format_Indexed8";
+    case QImage::Format_ARGB32_Premultiplied: return "QImage::Format_ARGB32_Premultiplied";
+    default: return "QImage::Format_RGB32";
+    }
+}
+
+QString Identifier(const QString &name, int scale)
+{
+    QString id = name;
+    for (QChar &c : id)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    return QStringLiteral("%1_x%2").arg(id).arg(scale);
+}
+
+class TWriter
+{
+public:
+    explicit TWriter(QFile &file) : FFile(file) {}
+
+    void Line(const QString &text) { FFile.write(text.toUtf8() + '\n'); }
+
+    // The numbers of an array's initialiser, sixteen to a line.
+    template <typename T> void Numbers(const T *values, qsizetype count, int digits)
+    {
+        QByteArray text;
+        for (qsizetype i = 0; i < count; ++i) {
+            text += "0x" + QByteArray::number(quint64(values[i]), 16).rightJustified(digits, '0');
+            text += (i % 16 == 15 || i + 1 == count) ? ",\n" : ",";
+        }
+        FFile.write(text);
+    }
+
+private:
+    QFile &FFile;
+};
+
+bool Pack(TWriter &out, QStringList &entries, const QString &folder, const QString &name,
+          int scale)
+{
+    const QString path = QStringLiteral("%1/%2%3.png")
+                             .arg(folder, name, scale == 1 ? QString() : QStringLiteral("@2x"));
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage read = reader.read();
+    if (read.isNull()) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path),
+                     qPrintable(reader.errorString()));
+        return false;
+    }
+    const QImage image = ForScreen(read);
+    const QString id = Identifier(name, scale);
+    QString colors = QStringLiteral("nullptr");
+    if (image.format() == QImage::Format_Indexed8) {
+        const QList<QRgb> table = image.colorTable();
+        out.Line(QStringLiteral("const QRgb %1_colors[] = {").arg(id));
+        out.Numbers(table.constData(), table.size(), 8);
+        out.Line(QStringLiteral("};"));
+        out.Line(QStringLiteral("alignas(4) const uchar %1[] = {").arg(id));
+        out.Numbers(image.constBits(), image.sizeInBytes(), 2);
+        colors = QStringLiteral("%1_colors, %2").arg(id).arg(table.size());
+    } else {
+        out.Line(QStringLiteral("const quint32 %1[] = {").arg(id));
+        out.Numbers(reinterpret_cast<const quint32 *>(image.constBits()), image.sizeInBytes() / 4,
+                    8);
+        colors = QStringLiteral("nullptr, 0");
+    }
+    out.Line(QStringLiteral("};"));
+    entries << QStringLiteral("    {\"%1\", %2, {%3, %4, %5, %6, reinterpret_cast<const uchar "
+                              "*>(%7), %8}},")
+                   .arg(name)
+                   .arg(scale)
+                   .arg(image.width())
+                   .arg(image.height())
+                   .arg(image.bytesPerLine())
+                   .arg(QString::fromLatin1(FormatName(image.format())), id, colors);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s OUTPUT.cpp FOLDER NAME...\n", argv[0]);
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+
+    // Written beside the output and renamed over it at the end, so that a
+    // failed run leaves no half source for the next build to compile.
+    const QString partial = output + QStringLiteral(".part");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(partial));
+        return 1;
+    }
+    TWriter out(file);
+    out.Line(QStringLiteral("// Generated by vallumo_pack_pictures from the pictures in resources/."));
+    out.Line(QStringLiteral("#include \"main/U_PictureData.h\"\n"));
+    out.Line(QStringLiteral("#include <cstring>\n"));
+    out.Line(QStringLiteral("namespace {\n"));
+
+    QStringList entries;
+    bool ok = true;
+    for (int i = 3; i < argc && ok; ++i)
+        for (int scale : {1, 2})
+            ok = ok && Pack(out, entries, folder, QString::fromLocal8Bit(argv[i]), scale);
+    if (!ok) {
+        file.remove();
+        return 1;
+    }
+
+    out.Line(QStringLiteral("\nconst struct\n{\n    const char *Name;\n    int Scale;\n"
+                            "    TPackedPicture Picture;\n} Pictures[] = {"));
+    for (const QString &entry : entries)
+        out.Line(entry);
+    out.Line(QStringLiteral("};\n\n} // namespace\n"));
+    out.Line(QStringLiteral(
+        "const TPackedPicture *FindPackedPicture(const char *name, int scale)\n{\n"
+        "    for (const auto &entry : Pictures)\n"
+        "        if (entry.Scale == scale && std::strcmp(entry.Name, name) == 0)\n"
+        "            return &entry.Picture;\n"
+        "    return nullptr;\n}"));
+    const bool flushed = file.flush();
+    file.close();
+    if (!flushed || file.error() != QFileDevice::NoError) {
+        file.remove();
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(partial));
+        return 1;
+    }
+    QFile::remove(output);
+    if (!QFile::rename(partial, output)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
+}

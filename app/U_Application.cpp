@@ -4,6 +4,7 @@
 #include "about/Unit3.h"
 #include "app/Edition.h"
 #include "main/F_Main.h"
+#include "main/U_Fonts.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
@@ -27,6 +28,16 @@ void SetUpApplication()
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+
+    // Every text of the windows has a font of the layout's, but a line edit
+    // lays out its empty text in the application's font while it is being
+    // made, before it takes its own: with the desktop's font as the default,
+    // each start would load a face at a size that no control draws with. So
+    // the main window's font is the default; message boxes (U_Dialogs) and
+    // menus keep the desktop's.
+    const QFont desktop = QApplication::font();
+    QApplication::setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    QApplication::setFont(desktop, "QMenu");
 
     const QString translation = Edition().QtTranslation;
     if (!translation.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "main/U_Errors.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,12 @@ TDialogHook &Hook()
 {
     static TDialogHook hook;
     return hook;
+}
+
+// A message box speaks in the desktop's font, not in the windows' own.
+void UseDesktopFont(QMessageBox &box)
+{
+    box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 }
 
 void CentreOnScreen(QMessageBox &box)
@@ -42,6 +49,7 @@ void ShowInformation(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text);
+    UseDesktopFont(box);
     // Texts may come from the server; markup in them is shown as it is.
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -62,6 +70,7 @@ void ShowErrorBox(const QString &message)
     }
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    UseDesktopFont(box);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (!box.parentWidget())

@@ -1,12 +1,16 @@
 // The program's message boxes as they are really shown: texts that may come
-// from the server are shown as they are, never as rich text.
+// from the server are shown as they are, never as rich text, in the
+// desktop's font.
 
 #include "TestSupport.h"
 
+#include "app/U_Application.h"
 #include "main/U_Dialogs.h"
 #include "main/U_Errors.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -21,6 +25,7 @@ struct TSeenBox
     bool Seen = false;
     Qt::TextFormat Format = Qt::AutoText;
     QString Text;
+    QFont TextFont;
 };
 
 // Waits for the next modal message box, notes how it shows its text and
@@ -34,7 +39,8 @@ void AnswerNextBox(const std::shared_ptr<TSeenBox> &seen, int roundsLeft = 500)
                 AnswerNextBox(seen, roundsLeft - 1);
             return;
         }
-        *seen = {true, box->textFormat(), box->text()};
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        *seen = {true, box->textFormat(), box->text(), label ? label->font() : QFont()};
         box->done(0);
     });
 }
@@ -49,6 +55,9 @@ class TestDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // The windows' font becomes the application's; the boxes must not take it.
+    void initTestCase() { SetUpApplication(); }
+
     void boxesShowPlainText_data()
     {
         QTest::addColumn<std::function<void()>>("show");
@@ -72,6 +81,8 @@ private slots:
         QVERIFY(seen->Seen);
         QCOMPARE(seen->Format, Qt::PlainText);
         QCOMPARE(seen->Text, expected);
+        // In the desktop's font, like every other program's message boxes.
+        QCOMPARE(seen->TextFont, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     }
 
     // A first rate of a mebibyte: the box quotes its first 100 characters,

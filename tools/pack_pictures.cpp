@@ -141,8 +141,11 @@ int main(int argc, char **argv)
 
     QStringList entries;
     bool ok = true;
-    for (int i = 3; i < argc && ok; ++i)
-        for (int scale : {1, 2})
+    // Every picture for one pixel per point first, then the dense ones: a
+    // start on an ordinary screen touches only the first part, and the pages
+    // the system maps around each one it touches are then its own.
+    for (int scale : {1, 2})
+        for (int i = 3; i < argc && ok; ++i)
             ok = ok && Pack(out, entries, folder, QString::fromLocal8Bit(argv[i]), scale);
     if (!ok) {
         file.remove();

@@ -35,15 +35,11 @@ bool IsCharacterKey(const QKeyEvent &event)
 TCurrencyPicker::TCurrencyPicker(QWidget *parent)
     : QComboBox(parent), FDelegate(new TPickerDelegate(this)), FClock(MonotonicMilliseconds)
 {
-    // The style first: it decides how the list is built when it is created.
-    auto *style = new TPickerStyle;
-    style->setParent(this);
-    setStyle(style);
-
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The window gives the picker its size. The size-adjust policy stays at
+    // its default: setting it makes the list at once (see PrepareList).
     // Characters must arrive as key presses for the typed search.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     // Only a click or Tab gives a picker the focus: scrolling past it must
@@ -53,15 +49,37 @@ TCurrencyPicker::TCurrencyPicker(QWidget *parent)
     arial.setPixelSize(16);
     setFont(arial);
 
+    connect(this, &QComboBox::currentIndexChanged, this, &TCurrencyPicker::CurrentIndexChanged);
+}
+
+void TCurrencyPicker::PrepareList()
+{
+    // The list (a view, its frame and their connections) is made when it
+    // first opens, not with the picker: a window's start makes none that
+    // nobody opens. Anything that asks for view() before, such as a screen
+    // reader, gets it made early; it is set up here all the same.
+    if (FListPrepared)
+        return;
+    FListPrepared = true;
+    // The style first: it decides how the list is laid out and where it
+    // opens.
+    auto *style = new TPickerStyle;
+    style->setParent(this);
+    setStyle(style);
     setItemDelegate(FDelegate);
+    view()->window()->setFont(font());
     view()->setFont(font());
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view()->setTextElideMode(Qt::ElideNone);
     // Installed after the list's own filter, so it sees the keys first.
     view()->installEventFilter(this);
+}
 
-    connect(this, &QComboBox::currentIndexChanged, this, &TCurrencyPicker::CurrentIndexChanged);
+void TCurrencyPicker::showPopup()
+{
+    PrepareList();
+    QComboBox::showPopup();
 }
 
 void TCurrencyPicker::SetImages(const QList<QPixmap> &images)
@@ -121,7 +139,7 @@ void TCurrencyPicker::CurrentIndexChanged(int position)
 
 bool TCurrencyPicker::ListOpen() const
 {
-    return view()->isVisible();
+    return FListPrepared && view()->isVisible();
 }
 
 // The typed search, for the closed box and the open list alike. Returns true
@@ -171,7 +189,7 @@ bool TCurrencyPicker::event(QEvent *event)
 
 bool TCurrencyPicker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && event->type() == QEvent::KeyPress
+    if (FListPrepared && watched == view() && event->type() == QEvent::KeyPress
         && TypedKey(static_cast<QKeyEvent *>(event)))
         return true;
     return QComboBox::eventFilter(watched, event);
@@ -242,7 +260,15 @@ void TCurrencyPicker::wheelEvent(QWheelEvent *event)
 
 void TCurrencyPicker::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        // Before the list is made a new font concerns the box alone; the
+        // combo box would make the list just to hand the font on, and
+        // PrepareList hands it on when the list is made.
+        if (!FListPrepared) {
+            QWidget::changeEvent(event);
+            return;
+        }
         view()->setFont(font());
+    }
     QComboBox::changeEvent(event);
 }

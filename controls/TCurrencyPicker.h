@@ -46,6 +46,8 @@ public:
 
     void SetClock(TClock clock) { FClock = std::move(clock); }
 
+    void showPopup() override;
+
 signals:
     void changed();
 
@@ -61,10 +63,12 @@ private:
     bool TypedKey(QKeyEvent *event);
     void CurrentIndexChanged(int position);
     bool ListOpen() const;
+    void PrepareList();
     void InitBoxOption(QStyleOptionComboBox &option) const;
 
     TPickerDelegate *FDelegate = nullptr;
     TTypedSearch FSearch;
     TClock FClock;
     bool FProgramChange = false;
+    bool FListPrepared = false;
 };

@@ -332,6 +332,29 @@ private slots:
         picker.hidePopup();
     }
 
+    // The list is made when it first opens, with what the box was given
+    // before: its font, and a place below the box whatever the style.
+    void listMadeOnFirstOpenTakesTheBoxSettings()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        const QFont font = PixelFont(QStringLiteral("Arial"), 20);
+        picker.setFont(font);
+        QVERIFY(!picker.findChild<QAbstractItemView *>()); // not made by the window's start
+
+        picker.showPopup();
+        QTRY_VERIFY(picker.view()->isVisible());
+        QCOMPARE(picker.view()->font(), font);
+        const QPoint boxBottom = picker.mapToGlobal(QPoint(0, picker.height() - 1));
+        QVERIFY(picker.view()->window()->geometry().top() >= boxBottom.y());
+        picker.hidePopup();
+
+        // Once made, the list follows the box's font.
+        const QFont smaller = PixelFont(QStringLiteral("Arial"), 12);
+        picker.setFont(smaller);
+        QCOMPARE(picker.view()->font(), smaller);
+    }
+
     void drawsSelectedEntry()
     {
         const QList<QPixmap> images = CoinPictures();

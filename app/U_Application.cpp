@@ -36,7 +36,7 @@ void SetUpApplication()
     // the main window's font is the default; message boxes (U_Dialogs) and
     // menus keep the desktop's.
     const QFont desktop = QApplication::font();
-    QApplication::setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    QApplication::setFont(WindowFont());
     QApplication::setFont(desktop, "QMenu");
 
     const QString translation = Edition().QtTranslation;

@@ -19,8 +19,9 @@ struct TAppConfig
 int RunVallumo(int &argc, char **argv, const TAppConfig &config = {});
 
 // Application-wide set-up shared by the program and the GUI tests: font
-// substitutes for the Windows fonts of the layout, and the edition's Qt
-// translation for the standard dialog buttons.
+// substitutes for the Windows fonts of the layout, the main window's font as
+// the default (menus keep the desktop's), and the edition's Qt translation
+// for the standard dialog buttons.
 void SetUpApplication();
 
 // The program's executable, symbolic links resolved, as

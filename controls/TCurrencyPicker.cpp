@@ -56,8 +56,8 @@ void TCurrencyPicker::PrepareList()
 {
     // The list (a view, its frame and their connections) is made when it
     // first opens, not with the picker: a window's start makes none that
-    // nobody opens. Anything that asks for view() before, such as a screen
-    // reader, gets it made early; it is set up here all the same.
+    // nobody opens. Anything that asks for view() before (a test, say) gets
+    // it made early; it is set up here all the same.
     if (FListPrepared)
         return;
     FListPrepared = true;

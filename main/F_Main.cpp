@@ -45,7 +45,7 @@ void TForm2::CreateControls()
 {
     setFixedSize(574, 228);
     move(0, 0);
-    setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -62,7 +62,7 @@ void TForm2::CreateControls()
 
     lab_update = new QLabel(QString::fromLatin1(DesignUpdateCaption), this);
     lab_update->setObjectName(QStringLiteral("lab_update"));
-    lab_update->setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    lab_update->setFont(WindowFont());
     QPalette grey = lab_update->palette();
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
     lab_update->setPalette(grey);

@@ -18,10 +18,13 @@ TDialogHook &Hook()
     return hook;
 }
 
-// A message box speaks in the desktop's font, not in the windows' own.
-void UseDesktopFont(QMessageBox &box)
+// What both boxes share: the desktop's font, not the windows' own, and
+// plain text, since texts may come from the server and markup in them is
+// shown as it is.
+void SetUpBox(QMessageBox &box)
 {
     box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    box.setTextFormat(Qt::PlainText);
 }
 
 void CentreOnScreen(QMessageBox &box)
@@ -49,9 +52,7 @@ void ShowInformation(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text);
-    UseDesktopFont(box);
-    // Texts may come from the server; markup in them is shown as it is.
-    box.setTextFormat(Qt::PlainText);
+    SetUpBox(box);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -70,8 +71,7 @@ void ShowErrorBox(const QString &message)
     }
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
-    UseDesktopFont(box);
-    box.setTextFormat(Qt::PlainText);
+    SetUpBox(box);
     box.setWindowModality(Qt::ApplicationModal);
     if (!box.parentWidget())
         CentreOnScreen(box);

@@ -16,7 +16,8 @@ using TDialogHook =
     std::function<void(TDialogKind kind, const QString &caption, const QString &text)>;
 void SetDialogHook(TDialogHook hook);
 
-// Both boxes show their text as plain text, never as rich text.
+// Both boxes show their text as plain text, never as rich text, in the
+// desktop's font rather than the windows' own.
 
 // The information box: caption the application title, no icon, one "OK"
 // button that is the default and the cancel button, centred on the screen.

@@ -3,6 +3,7 @@
 #include "app/Edition.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString QuotedValue(QStringView text)

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include <exception>
+
+class QFile;
 
 // An error that ends the event handler it was raised in; the window edge shows
 // its message in the error box and the program goes on.

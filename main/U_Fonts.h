@@ -30,3 +30,10 @@ inline QFont PixelFont(const QString &family, int pixelSize)
     font.setPixelSize(pixelSize);
     return font;
 }
+
+// The main window's font, Tahoma at 11 px; also the application's default
+// (SetUpApplication).
+inline QFont WindowFont()
+{
+    return PixelFont(QStringLiteral("Tahoma"), 11);
+}

@@ -26,19 +26,13 @@ QImage Picture(const char *name, int scale)
     return image;
 }
 
-// The screens' density: 2 at 200 %.
-qreal ScreenRatio()
-{
-    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-}
-
 // The picture drawn for the screens' density: its twin of twice the pixels
 // wherever a point is more than one pixel (as Qt's "@2x" files are chosen),
 // the picture itself otherwise. Either way it covers the same
 // device-independent size.
 int ScreenScale()
 {
-    return ScreenRatio() > 1.0 ? 2 : 1;
+    return qGuiApp && qGuiApp->devicePixelRatio() > 1.0 ? 2 : 1;
 }
 
 QPixmap ScreenPixmap(const char *name)
@@ -103,7 +97,7 @@ QPixmap BannerPlaceholderPixmap()
 {
     // At one pixel per point this would be the canvas's own pixels made a
     // second time.
-    if (ScreenRatio() <= 1.0)
+    if (ScreenScale() == 1)
         return QPixmap();
     return ScreenPixmap("banner_placeholder");
 }

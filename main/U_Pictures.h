@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 // The pictures built into the program. Each comes in two densities; the
-// pixmaps are read at the screens' density and keep their device-independent
+// pixmaps are made at the screens' density and keep their device-independent
 // size (a coin covers 24x24 at 100 % and at 200 %).
 
 // The main window's image list: 36 coin pictures of 24x24, picture i for

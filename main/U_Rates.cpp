@@ -53,6 +53,17 @@ QStringList SplitLines(const QByteArray &bytes)
     return lines;
 }
 
+std::optional<QString> FirstLine(const QByteArray &bytes)
+{
+    std::optional<QString> first;
+    ForEachLine(bytes.constData(), bytes.constData() + bytes.size(),
+                [&](const char *line, qsizetype length) {
+                    first = QString::fromLatin1(line, length);
+                    return false;
+                });
+    return first;
+}
+
 TRateList::TRateList(std::initializer_list<QString> lines)
 {
     for (const QString &line : lines)
@@ -61,18 +72,24 @@ TRateList::TRateList(std::initializer_list<QString> lines)
 
 void TRateList::append(QStringView line)
 {
-    if (quint64(FText.size()) + quint64(line.size()) > std::numeric_limits<quint32>::max())
-        throw std::bad_alloc(); // a table of more than 4 Gi characters
+    CheckRoomFor(line.size());
     FText.append(line);
     FEnds.push_back(quint32(FText.size()));
 }
 
 void TRateList::append(QLatin1StringView line)
 {
-    if (quint64(FText.size()) + quint64(line.size()) > std::numeric_limits<quint32>::max())
-        throw std::bad_alloc();
+    CheckRoomFor(line.size());
     FText.append(line);
     FEnds.push_back(quint32(FText.size()));
+}
+
+void TRateList::CheckRoomFor(qsizetype characters) const
+{
+    // Line ends are 32-bit offsets: a table of more than 4 Gi characters
+    // cannot be kept.
+    if (quint64(FText.size()) + quint64(characters) > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
 }
 
 void TRateList::reserve(qsizetype characters, qsizetype lines)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // The rate table: text lines "CODE=rate", line 0 the program's own euro line,
@@ -46,6 +47,8 @@ public:
     }
 
 private:
+    void CheckRoomFor(qsizetype characters) const; // throws std::bad_alloc past 4 Gi characters
+
     QString FText;
     std::vector<quint32> FEnds; // the end of each line in FText
 };
@@ -57,6 +60,10 @@ QString RateFilePath(const QString &programFolder);
 // it one CR and then one LF are skipped, so CR LF is one break and LF CR two.
 // A break at the very end adds no empty line; a zero byte ends the text.
 QStringList SplitLines(const QByteArray &bytes);
+
+// The first line as SplitLines would give it, without splitting the rest;
+// nothing when the text has no line (it is empty or begins with a zero byte).
+std::optional<QString> FirstLine(const QByteArray &bytes);
 
 // The rate table of a rate file's contents: the euro line first, then the
 // file's lines, with every foreign decimal separator turned into the own one.

@@ -120,14 +120,10 @@ TBodyKind BannerPictureBody()
 
 int BannerCount(const QByteArray &counterFile)
 {
-    // The first line ends as in SplitLines; an empty file has none.
-    qsizetype end = 0;
-    while (end < counterFile.size() && counterFile[end] != '\r' && counterFile[end] != '\n'
-           && counterFile[end] != '\0')
-        ++end;
-    if (end == 0 && (counterFile.isEmpty() || counterFile[0] == '\0'))
+    const std::optional<QString> first = FirstLine(counterFile);
+    if (!first)
         return 1;
-    const int count = StrToInt(QString::fromLatin1(counterFile.constData(), end));
+    const int count = StrToInt(*first);
     return count < 1 ? 1 : count;
 }
 

@@ -60,6 +60,10 @@ private slots:
         // The rate table splits the file the same way, after its euro line.
         QCOMPARE(MakeRateList(bytes, QStringLiteral("EUR=1.00"), u',', u'.').ToStringList(),
                  QStringList{QStringLiteral("EUR=1.00")} + lines);
+        // The banner counter reads the first line alone, split the same way.
+        const std::optional<QString> first = FirstLine(bytes);
+        QCOMPARE(first.has_value(), !lines.isEmpty());
+        QCOMPARE(first.value_or(QString()), lines.value(0));
     }
 
     void rateTableFromFile()

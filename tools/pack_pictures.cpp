@@ -86,7 +86,7 @@ bool Pack(TWriter &out, QStringList &entries, const QString &folder, const QStri
     }
     const QImage image = ForScreen(read);
     const QString id = Identifier(name, scale);
-    QString colors = QStringLiteral("nullptr");
+    QString colors;
     if (image.format() == QImage::Format_Indexed8) {
         const QList<QRgb> table = image.colorTable();
         out.Line(QStringLiteral("const QRgb %1_colors[] = {").arg(id));

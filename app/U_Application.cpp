@@ -18,6 +18,9 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+
 void SetUpApplication()
 {
     // The layout was drawn for Windows fonts; on other systems take the
@@ -81,9 +84,8 @@ void PreloadHttpWhenDue(int argc, char **argv)
         PreloadHttp();
 }
 
-} // namespace
-
-int RunVallumo(int &argc, char **argv, const TAppConfig &config)
+// The application and its windows, until the main window is closed.
+int RunApplication(int &argc, char **argv, const TAppConfig &config)
 {
     // The application title names the program on the task bar, captions its
     // message boxes and names its per-user data folder. It is set before the
@@ -105,9 +107,26 @@ int RunVallumo(int &argc, char **argv, const TAppConfig &config)
         options.RatesUrl = config.RatesUrl;
     else if (config.ServerUrl.isEmpty())
         options.RatesUrl = QStringLiteral(VALLUMO_RATES_URL);
+    options.RefreshTime = config.RefreshTime;
+    options.StartUpTime = config.StartUpTime;
     TForm2 form2(options);
     TForm3 form3(options.ServerUrl, &form2);
     form2.SetAboutWindow(&form3);
     form2.show();
     return QApplication::exec();
+}
+
+} // namespace
+
+int RunVallumo(int &argc, char **argv, const TAppConfig &config)
+{
+    const int code = RunApplication(argc, argv, config);
+    // A refresh still waiting for the network when the window closed was
+    // left behind with it: it writes nothing more, so the program ends now
+    // instead of at the refresh's deadline, without waiting for its thread.
+    if (TBackgroundRefresh::AnyRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

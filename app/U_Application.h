@@ -1,6 +1,10 @@
 #pragma once
 
+#include "main/F_Main.h"
+
 #include <QString>
+
+#include <chrono>
 
 // What a build of the program is started with: the settings it was built
 // with, unless a test build of it says otherwise.
@@ -11,6 +15,10 @@ struct TAppConfig
     // the build names none), or the rate address on ServerUrl when that is
     // given.
     QString RatesUrl;
+    // The time the start's online refresh may take in all, and how long the
+    // start waits for it before the window opens.
+    std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
+    std::chrono::milliseconds StartUpTime = StartUpBudget;
 };
 
 // The program: sets the application up, creates the main window (whose

@@ -17,11 +17,15 @@
 #include "online/U_Refresh.h"
 #include "online/U_banner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
+
+#include <new>
+#include <utility>
 
 TForm2::TForm2(const TMainOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -34,6 +38,11 @@ TForm2::TForm2(const TMainOptions &options, QWidget *parent)
     CreateControls();
     WireEvents();
     Guarded([this] { FormCreate(); });
+    // Files that the refresh announced while a box of the start-up was open
+    // are taken in now that the start-up is over.
+    FCreated = true;
+    for (const QString &fileName : std::exchange(FReplacedMeanwhile, {}))
+        FileReplaced(fileName);
 }
 
 TForm2::~TForm2()
@@ -154,7 +163,9 @@ void TForm2::FormCreate()
 {
     setWindowTitle(Edition().MainCaption);
     FRateList = std::make_unique<TRateList>();
-    RefreshOnlineData();
+    // While the steps below read the files, a refresh still under way
+    // replaces none of them; it announces what it replaces afterwards.
+    const TBackgroundRefresh::THold hold = RefreshOnlineData();
     // A folder of that name is no rate file either.
     const QFileInfo rateFile(RateFileName());
     if (!rateFile.exists() || rateFile.isDir())
@@ -169,30 +180,148 @@ void TForm2::FormCreate()
 
 void TForm2::FormDestroy()
 {
+    // A refresh still waiting for the network is left behind: it writes
+    // nothing more, and nobody waits for it.
+    FRefresh.reset();
     FRateList.reset();
 }
 
-void TForm2::RefreshOnlineData()
+TBackgroundRefresh::THold TForm2::RefreshOnlineData()
 {
     const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath,
                                FOptions.RatesUrl};
-    // Both fetches share one deadline, so the window appears in time
-    // whatever the network does.
-    TRefreshSession session(FOptions.RefreshTime);
-    RefreshRates(config, CurrentTime(), session);
-    // A broken advertisement is reported but must not stop the start-up:
-    // the rate table, the pickers and the label still follow.
-    Guarded([&] { RefreshBanner(config, CurrentTime(), session); });
+    const TDateTime now = CurrentTime();
+    if (!OnlineRefreshDue(config, now))
+        return {};
+    // Both fetches share one deadline and run on the refresh's own thread;
+    // a counter that is no number ends the banner's part there and is
+    // reported here, if the start still waits for it.
+    auto bannerError = std::make_shared<QString>();
+    FRefresh = std::make_unique<TBackgroundRefresh>(
+        FOptions.RefreshTime,
+        [config, now, bannerError](TRefreshSession &session) {
+            RefreshRates(config, now, session);
+            try {
+                RefreshBanner(config, now, session);
+            } catch (const TError &error) {
+                *bannerError = error.Message();
+            }
+        },
+        this, [this](const QString &fileName) { FileReplaced(fileName); });
+    if (FRefresh->WaitFor(FOptions.StartUpTime)) {
+        // Ended in time: the start goes on with what it fetched, as if it
+        // had waited for every fetch itself. A broken advertisement is
+        // reported but must not stop the start-up: the rate table, the
+        // pickers and the label still follow.
+        FRefresh.reset();
+        if (!bannerError->isEmpty())
+            Guarded([&] { throw TError(*bannerError); });
+        return {};
+    }
+    // Not yet: the window opens with the files as they are. What the
+    // refresh brings later is taken in when it comes, and what fails then
+    // shows nothing.
+    return FRefresh->Listen();
 }
 
-void TForm2::LoadRateFile()
+void TForm2::FileReplaced(const QString &fileName)
+{
+    if (!FCreated) {
+        FReplacedMeanwhile.append(fileName);
+        return;
+    }
+    if (fileName == ResolveDataFile(RateFilePath(ProgramFolder())).Write)
+        TakeNewRates();
+    else if (fileName == ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Write)
+        TakeNewBanner();
+}
+
+void TForm2::TakeNewRates()
+{
+    // Everything is worked out before anything on screen changes: a file
+    // that cannot be read now, or rates at which the amounts do not convert,
+    // leave the window as it was and show nothing.
+    const auto pickedCode = [this](const TCurrencyPicker *picker) {
+        return picker->Selection() < 0 ? QString() : GetPickedCode(picker->Selection());
+    };
+    const QString code1 = pickedCode(cur1);
+    const QString code2 = pickedCode(cur2);
+    TRateList rates;
+    try {
+        rates = ReadRateFile();
+    } catch (const TError &) {
+        return;
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    // The chosen currencies stay chosen where the new table has them; a
+    // picker whose currency it lacks starts afresh, as at start-up.
+    const auto position = [&rates](const QString &code, int otherwise) {
+        for (qsizetype i = 0; !code.isEmpty() && i < rates.size(); ++i)
+            if (LineName(rates.at(i)) == code)
+                return int(i);
+        return otherwise < rates.size() ? otherwise : -1;
+    };
+    const int first = position(code1, 0);
+    const int second = position(code2, 1);
+    std::swap(*FRateList, rates);
+    if (first >= 0 && second >= 0) {
+        const TAmountEdit *source = FFromSecond ? ed2 : ed1;
+        const QString sourceCode = LineName(FRateList->at(FFromSecond ? second : first)).toString();
+        const QString targetCode = LineName(FRateList->at(FFromSecond ? first : second)).toString();
+        try {
+            (void)ConvertAmount(sourceCode, targetCode, double(source->Value()));
+        } catch (const TError &) {
+            std::swap(*FRateList, rates);
+            return;
+        }
+    }
+
+    // The field the user works in keeps its focus and its text: only the
+    // other one is converted again, in the current direction.
+    QWidget *const focus = QApplication::focusWidget();
+    for (TCurrencyPicker *picker : {cur1, cur2})
+        picker->clear();
+    FillCurrencyPickers();
+    cur1->SetSelection(first);
+    cur2->SetSelection(second);
+    if (focus && QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    ed1Change(this);
+    ShowUpdateDate();
+    emit RatesTaken();
+}
+
+void TForm2::TakeNewBanner()
+{
+    // Drawn afresh on the placeholder, as at start-up; a picture that cannot
+    // be drawn now leaves the banner as it was.
+    QImage picture = BannerPlaceholderPicture();
+    try {
+        if (!DrawBanner(picture, ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Read))
+            return;
+    } catch (const TError &) {
+        return;
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    Image4->SetPicture(picture);
+    emit BannerTaken();
+}
+
+TRateList TForm2::ReadRateFile() const
 {
     QFile file(RateFileName());
     if (!file.open(QIODevice::ReadOnly))
         RaiseCannotOpenFile(file);
     const TEditionTexts &edition = Edition();
-    *FRateList = MakeRateList(file.readAll(), edition.EuroLine, edition.ForeignSeparator,
-                              edition.OwnSeparator);
+    return MakeRateList(file.readAll(), edition.EuroLine, edition.ForeignSeparator,
+                        edition.OwnSeparator);
+}
+
+void TForm2::LoadRateFile()
+{
+    *FRateList = ReadRateFile();
     FillCurrencyPickers();
 }
 

@@ -7,8 +7,10 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,15 @@ class TAmountEdit;
 class TCurrencyPicker;
 class TForm3;
 class TImage;
+
+// How long the start waits for its online refresh before the window opens
+// without it. On a healthy network the whole refresh takes a few hundred
+// milliseconds, so the usual stale start still opens with what it fetched,
+// filled once; and about a second is as long as a start may take before its
+// user feels kept waiting on something rather than served. A refresh that
+// takes longer goes on behind the open window, which takes in its files
+// when they come (see TForm2::FileReplaced).
+inline constexpr std::chrono::milliseconds StartUpBudget{1000};
 
 // What the main window needs from outside: where the program lives, where it
 // fetches from, and the clock (tests run the whole start-up in a temporary
@@ -30,10 +41,15 @@ struct TMainOptions
     std::function<TDateTime()> Clock; // local now; Now() when empty
     // The time the online refresh may take in all (tests shorten it).
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
+    // How long the start waits for that refresh (tests lengthen it to make
+    // a start wait for the whole refresh, as a fast network does).
+    std::chrono::milliseconds StartUpTime = StartUpBudget;
 };
 
 // The calculator window. All start-up work runs in the constructor
-// (FormCreate), before the window is first shown.
+// (FormCreate), before the window is first shown; an online refresh that
+// outlasts StartUpBudget goes on behind the open window, which takes in the
+// rate file and the banner it brings when they come.
 class TForm2 : public QWidget
 {
     Q_OBJECT
@@ -78,6 +94,12 @@ public:
     TCurrencyPicker *cur2 = nullptr;
     QList<QPixmap> il_flags;
 
+signals:
+    // A refresh that went on behind the open window brought a rate file,
+    // and the window took it in (TakeNewRates); or a banner, now drawn.
+    void RatesTaken();
+    void BannerTaken();
+
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -88,7 +110,11 @@ private:
     void WireEvents();
     void FormCreate();
     void FormDestroy();
-    void RefreshOnlineData();
+    TBackgroundRefresh::THold RefreshOnlineData();
+    void FileReplaced(const QString &fileName);
+    void TakeNewRates();
+    void TakeNewBanner();
+    TRateList ReadRateFile() const;
     void LoadRateFile();
     void ShowUpdateDate();
     void DrawBannerFile();
@@ -99,5 +125,10 @@ private:
     std::unique_ptr<TRateList> FRateList;
     bool FFromSecond = false;
     bool FShownOnce = false;
+    // The start's refresh, while it may still bring files.
+    std::unique_ptr<TBackgroundRefresh> FRefresh;
+    bool FCreated = false;          // the start-up sequence has run
+    QStringList FReplacedMeanwhile; // files announced before it had
+
     TForm3 *FForm3 = nullptr;
 };

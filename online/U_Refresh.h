@@ -7,7 +7,13 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+
+class QObject;
 
 // Where the program's online data comes from and goes to.
 struct TOnlineConfig
@@ -22,6 +28,17 @@ struct TOnlineConfig
 // at most about this long after start-up, whatever the network does.
 inline constexpr std::chrono::milliseconds DefaultRefreshTime{15000};
 
+// How a session keeps what it fetched, and whether it is to go on. Empty
+// members: a file is replaced at once (ReplaceFileContents) and the session
+// never stops early. A TBackgroundRefresh gives its own.
+struct TSessionHooks
+{
+    // Replaces the file with the bytes whole, or leaves it as it was (false).
+    std::function<bool(const QString &fileName, const QByteArray &bytes)> Replace;
+    // True once nothing more is to be fetched.
+    std::function<bool()> Stopped;
+};
+
 // One start's online refresh. Its fetches share one deadline, each getting
 // the time that is left. Once a fetch has failed for lack of an answer the
 // server counts as unreachable and the remaining fetches are skipped; a
@@ -29,7 +46,8 @@ inline constexpr std::chrono::milliseconds DefaultRefreshTime{15000};
 class TRefreshSession
 {
 public:
-    explicit TRefreshSession(std::chrono::milliseconds time = DefaultRefreshTime);
+    explicit TRefreshSession(std::chrono::milliseconds time = DefaultRefreshTime,
+                             TSessionHooks hooks = {});
 
     // Fetches the address as DownloadFile does, within the time left and
     // with the kind's cap and check; false when it failed or was skipped.
@@ -42,7 +60,53 @@ public:
 
 private:
     TDownloadOptions::TClock::time_point FDeadline;
+    TSessionHooks FHooks;
     bool FUnreachable = false;
+};
+
+// A start's online refresh on a thread of its own, so that the window waits
+// for the network no longer than it chooses to and can open without it.
+//
+// The window may wait for the refresh a while (WaitFor: a plain wait that
+// handles no events), then read the files as they are (Listen: no file is
+// replaced meanwhile) and hear afterwards, on its own thread, of every file
+// that the refresh replaced. Destroying the object leaves the refresh
+// behind: a write under way is finished first, and from then on nothing is
+// fetched, written or announced; nobody waits for the network. The thread
+// ends by itself when its fetch ends, at the session's deadline at the
+// latest.
+class TBackgroundRefresh
+{
+public:
+    using TJob = std::function<void(TRefreshSession &session)>;
+    using TReplaced = std::function<void(const QString &fileName)>;
+    using THold = std::unique_lock<std::mutex>;
+
+    // Starts the job on a thread of its own, with a session of the given
+    // time. Files it replaces once Listen was called are announced to
+    // replaced, run on the receiver's thread by its event loop (not once the
+    // receiver is gone).
+    TBackgroundRefresh(std::chrono::milliseconds time, TJob job, QObject *receiver,
+                       TReplaced replaced);
+    ~TBackgroundRefresh();
+    TBackgroundRefresh(const TBackgroundRefresh &) = delete;
+    TBackgroundRefresh &operator=(const TBackgroundRefresh &) = delete;
+
+    // Waits until the job has ended or the time is up, without handling
+    // any event; true when it has ended.
+    bool WaitFor(std::chrono::milliseconds duration);
+
+    // From now on every file the job replaces is announced. No file is
+    // replaced while the hold lives, so what the caller reads meanwhile is
+    // what it will next hear of.
+    [[nodiscard]] THold Listen();
+
+    // True while the thread of any refresh runs, one left behind included.
+    static bool AnyRunning();
+
+private:
+    struct TState;
+    std::shared_ptr<TState> FState;
 };
 
 // The largest rate body taken: a real rate file is under 1 KiB, and 100,000

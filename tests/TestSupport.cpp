@@ -56,6 +56,10 @@ TMainOptions TProgramFolder::Options(const QString &serverUrl) const
     TMainOptions options;
     options.ExecutablePath = ExecutablePath();
     options.ServerUrl = serverUrl;
+    // The start waits for its whole refresh, as on a fast network, however
+    // busy the machine running the tests; tests of a slow network set the
+    // program's own time back.
+    options.StartUpTime = std::chrono::minutes(1);
     return options;
 }
 

@@ -51,7 +51,7 @@ public:
     static void SetFileTime(const QString &path, const QDateTime &time);
 
     // Options for a main window living in this folder; the server address
-    // points nowhere unless given.
+    // points nowhere unless given. The start waits for its whole refresh.
     TMainOptions Options(const QString &serverUrl = QStringLiteral("http://127.0.0.1:9")) const;
 
 private:

@@ -6,6 +6,11 @@
 // been sent for by then. The program itself reads none of these: only this
 // build does.
 //
+// VALLUMO_TEST_REFRESH_TIME and VALLUMO_TEST_STARTUP_TIME set the time in
+// milliseconds that the start's online refresh may take in all, and how long
+// the start waits for it before the window opens. A line "close" on standard input closes
+// the main window, as its close button does.
+//
 // VALLUMO_TEST_READONLY_FOLDER names a folder that this build takes as not
 // writable, as a program folder owned by the system is for its users; root,
 // who runs the tests on a build machine, may write into any folder.
@@ -18,12 +23,16 @@
 #include "online/U_CurlLibrary.h"
 #include "online/U_DataFiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSocketNotifier>
+#include <QWidget>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -53,10 +62,30 @@ private:
     bool FReported = false;
 };
 
+// Closes the main window when standard input says "close".
+void WatchStandardInput(QCoreApplication *application)
+{
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, application, [notifier] {
+        char buffer[64];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier->setEnabled(false); // the end of the input
+            return;
+        }
+        if (!QByteArray(buffer, int(n)).contains("close"))
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TForm2 *>(window))
+                window->close();
+    });
+}
+
 void InstallShowReporter()
 {
     QCoreApplication *application = QCoreApplication::instance();
     application->installEventFilter(new TShowReporter(application));
+    WatchStandardInput(application);
 }
 
 } // namespace
@@ -80,6 +109,13 @@ int main(int argc, char **argv)
         });
     }
     config.RatesUrl = qEnvironmentVariable("VALLUMO_TEST_RATES_URL");
+    bool given = false;
+    const int refreshTime = qEnvironmentVariableIntValue("VALLUMO_TEST_REFRESH_TIME", &given);
+    if (given)
+        config.RefreshTime = std::chrono::milliseconds(refreshTime);
+    const int startUpTime = qEnvironmentVariableIntValue("VALLUMO_TEST_STARTUP_TIME", &given);
+    if (given)
+        config.StartUpTime = std::chrono::milliseconds(startUpTime);
     const QString caFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");
     if (!caFile.isEmpty()) {
         TDownloadOptions options = DefaultDownloadOptions();

@@ -22,20 +22,27 @@ namespace {
 // first appears; empty when no window appeared in time. The settings add to
 // its environment. The line is "shown", the second picker's entry, the
 // second amount, the update label, and "curl" when libcurl had been sent for
-// by then, separated by "|".
+// by then, separated by "|". The start waits for its whole refresh, as on a
+// fast network, unless the settings say otherwise.
+//
+// With a program given, the program is left running in it once its window
+// has appeared; otherwise it is ended.
 QByteArray StartAndWaitForWindow(const TTestHttpServer &server, const QString &workingFolder,
                                  int waitMilliseconds,
                                  const QProcessEnvironment &settings = QProcessEnvironment(),
-                                 const QString &executable = QStringLiteral(VALLUMO_LOOPBACK_EXE))
+                                 const QString &executable = QStringLiteral(VALLUMO_LOOPBACK_EXE),
+                                 QProcess *running = nullptr)
 {
-    QProcess program;
+    QProcess own;
+    QProcess &program = running ? *running : own;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VALLUMO_TEST_SERVER_URL"), server.Url());
+    environment.insert(QStringLiteral("VALLUMO_TEST_STARTUP_TIME"), QStringLiteral("60000"));
     environment.insert(settings);
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(workingFolder);
-    const auto stop = qScopeGuard([&program] {
+    auto stop = qScopeGuard([&program] {
         program.kill();
         program.waitForFinished(5000);
     });
@@ -45,7 +52,10 @@ QByteArray StartAndWaitForWindow(const TTestHttpServer &server, const QString &w
     const QDeadlineTimer deadline(waitMilliseconds);
     while (!program.canReadLine() && program.state() == QProcess::Running && !deadline.hasExpired())
         program.waitForReadyRead(200);
-    return program.canReadLine() ? program.readLine().trimmed() : QByteArray();
+    const QByteArray line = program.canReadLine() ? program.readLine().trimmed() : QByteArray();
+    if (running && !line.isEmpty())
+        stop.dismiss();
+    return line;
 }
 
 // Lays a rate file two days old beside the loopback build; returns its path.
@@ -146,9 +156,10 @@ void TestProgramRefresh::staleRatesAreFetchedBeforeTheWindowAppears()
     QVERIFY2(QString::fromUtf8(fields[3]).contains(date), fields[3].constData());
 }
 
-// A server that takes every request and never answers: the program gives
-// up on its whole online refresh after about 15 s, asks for nothing more
-// once the rates found no answer, and opens its window with the old rates.
+// A server that takes every request and never answers, and a refresh that
+// would wait for it for ten minutes: the window opens all the same, with
+// the old rates, and closing it ends the program at once, leaving the rate
+// file as it was and nothing beside it.
 void TestProgramRefresh::windowAppearsWhenNothingAnswers()
 {
     TTestHttpServer server;
@@ -158,15 +169,32 @@ void TestProgramRefresh::windowAppearsWhenNothingAnswers()
     server.Start();
     const QByteArray old = "JPY=160.5\r\n";
     const QString rateFile = LayStaleRates(old);
+    const QStringList files = FolderEntries(QFileInfo(rateFile).absolutePath());
     QTemporaryDir elsewhere;
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("VALLUMO_TEST_REFRESH_TIME"), QStringLiteral("600000"));
+    settings.insert(QStringLiteral("VALLUMO_TEST_STARTUP_TIME"),
+                    QString::number(StartUpBudget.count()));
+    QProcess program;
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(5000);
+    });
 
-    // Without the deadline this start took 50 s.
-    const QByteArray shown = StartAndWaitForWindow(server, elsewhere.path(), 40000);
+    const QByteArray shown = StartAndWaitForWindow(server, elsewhere.path(), 60000, settings,
+                                                   QStringLiteral(VALLUMO_LOOPBACK_EXE), &program);
     QVERIFY2(!shown.isEmpty(), "the main window never appeared");
+    QVERIFY2(shown.startsWith("shown|JPY "), shown.constData());
+    QCOMPARE(program.state(), QProcess::Running);
 
+    program.write("close\n");
+    QVERIFY2(program.waitForFinished(60000), "closing the window did not end the program");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // The rates were asked for, and the banner waits its turn behind them.
     QCOMPARE(server.RequestedPaths(), QStringList{QStringLiteral("/ezb/c_rates.php")});
     QCOMPARE(ReadWholeFile(rateFile), old);
-    QVERIFY2(shown.startsWith("shown|JPY "), shown.constData());
+    QCOMPARE(FolderEntries(QFileInfo(rateFile).absolutePath()), files);
 }
 
 void TestProgramRefresh::feedGivesTodaysRates_data()
@@ -316,8 +344,5 @@ void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
              QStringList({"vallumo"}));
 }
 
-// A server that takes every request and never answers: the program gives
-// up on its whole online refresh after about 15 s, asks for nothing more
-// once the rates found no answer, and opens its window with the old rates.
 QTEST_MAIN(TestProgramRefresh)
 #include "test_program_refresh.moc"

@@ -310,8 +310,8 @@ void TestRefresh::startUpWithinTheDeadline_data()
         << "/stall" << false << QStringList{counterAddress, pictureAddress};
 }
 
-// Whatever stalls, the start-up ends at its deadline (shortened here) with
-// the files it had, and without a message.
+// Whatever stalls, the refresh ends at its deadline (shortened here) with
+// the files it had, and without a message; the start waits for it here.
 void TestRefresh::startUpWithinTheDeadline()
 {
     QFETCH(QString, rates);

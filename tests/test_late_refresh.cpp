@@ -108,6 +108,7 @@ private slots:
     void typingWhileTheRatesArrive();
     void lateFailureChangesNothing_data();
     void lateFailureChangesNothing();
+    void badRatesOnDiskThenGoodOnesLate();
     void closingDuringTheFetch();
 };
 
@@ -318,6 +319,35 @@ void TestLateRefresh::lateFailureChangesNothing()
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(100, 10, 20));
     QCOMPARE(ReadWholeFile(stale.Folder.RateFile()), OldRates);
     QCOMPARE(FolderEntries(stale.Folder.Path()), stale.Files);
+}
+
+// A rate file on disk that does not convert is reported at start-up as
+// before, before the window opens; the good one the refresh brings later is
+// taken in, and the window converts and dates it.
+void TestLateRefresh::badRatesOnDiskThenGoodOnesLate()
+{
+    TTestHttpServer server;
+    THeldAnswer answer;
+    server.Server().Get("/ezb/c_rates.php", answer.Serve(server, 200, NewRates));
+    server.Start();
+    TStaleFolder stale(server);
+    stale.Folder.WriteRates("GBP=abc\r\n");
+    TProgramFolder::SetFileTime(stale.Folder.RateFile(),
+                                QDateTime::currentDateTime().addSecs(-9 * 3600));
+    TDialogRecorder dialogs;
+    TForm2 form(stale.Options);
+    QSignalSpy rates(&form, &TForm2::RatesTaken);
+    QCOMPARE(dialogs.Count(TDialogKind::Error), 1);
+    QCOMPARE(dialogs.LastText(), QStringLiteral("'abc' is not a valid floating point value."));
+    QCOMPARE(form.lab_update->text(), QStringLiteral("Last update: "));
+
+    answer.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
+
+    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("GBP Pound Sterling"));
+    QCOMPARE(form.ed2->text(), QStringLiteral("0.86"));
+    QCOMPARE(form.lab_update->text(), stale.Label());
+    QCOMPARE(dialogs.Shown.size(), 1);
 }
 
 // The window closes while the refresh waits, and the answer comes after:

@@ -11,6 +11,10 @@ struct TAppConfig
     // the build names none), or the rate address on ServerUrl when that is
     // given.
     QString RatesUrl;
+    // A PEM file of the authorities trusted for https in place of the
+    // system's trust store. Only the loopback test build sets it; the
+    // program reads no such setting.
+    QString CaFile;
 };
 
 // The program: sets the application up, creates the main window (whose

@@ -11,6 +11,7 @@
 #include "main/U_Dialogs.h"
 #include "main/U_Errors.h"
 #include "main/U_Fonts.h"
+#include "main/U_LocalFile.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 #include "online/U_DataFiles.h"
@@ -155,9 +156,8 @@ void TForm2::FormCreate()
     setWindowTitle(Edition().MainCaption);
     FRateList = std::make_unique<TRateList>();
     RefreshOnlineData();
-    // A folder of that name is no rate file either.
-    const QFileInfo rateFile(RateFileName());
-    if (!rateFile.exists() || rateFile.isDir())
+    // A folder, a pipe or a device of that name is no rate file either.
+    if (!IsRegularFile(RateFileName()))
         ShowInformation(Edition().NoRatesMessage);
     else
         LoadRateFile();
@@ -178,7 +178,7 @@ void TForm2::RefreshOnlineData()
                                FOptions.RatesUrl};
     // Both fetches share one deadline, so the window appears in time
     // whatever the network does.
-    TRefreshSession session(FOptions.RefreshTime);
+    TRefreshSession session(FOptions.RefreshTime, FOptions.Download);
     RefreshRates(config, CurrentTime(), session);
     // A broken advertisement is reported but must not stop the start-up:
     // the rate table, the pickers and the label still follow.
@@ -187,12 +187,10 @@ void TForm2::RefreshOnlineData()
 
 void TForm2::LoadRateFile()
 {
-    QFile file(RateFileName());
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseCannotOpenFile(file);
     const TEditionTexts &edition = Edition();
-    *FRateList = MakeRateList(file.readAll(), edition.EuroLine, edition.ForeignSeparator,
-                              edition.OwnSeparator);
+    *FRateList =
+        MakeRateList(ReadRegularFile(RateFileName(), RateFileMaxSize, edition.RateFileTooLarge),
+                     edition.EuroLine, edition.ForeignSeparator, edition.OwnSeparator);
     FillCurrencyPickers();
 }
 

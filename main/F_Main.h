@@ -30,6 +30,9 @@ struct TMainOptions
     std::function<TDateTime()> Clock; // local now; Now() when empty
     // The time the online refresh may take in all (tests shorten it).
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
+    // How each fetch is made: the program's time-outs and the system's
+    // trust store unless a test build says otherwise.
+    TDownloadOptions Download;
 };
 
 // The calculator window. All start-up work runs in the constructor

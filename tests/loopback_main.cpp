@@ -80,11 +80,6 @@ int main(int argc, char **argv)
         });
     }
     config.RatesUrl = qEnvironmentVariable("VALLUMO_TEST_RATES_URL");
-    const QString caFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");
-    if (!caFile.isEmpty()) {
-        TDownloadOptions options = DefaultDownloadOptions();
-        options.CaFile = caFile;
-        SetDefaultDownloadOptions(options);
-    }
+    config.CaFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");
     return RunVallumo(argc, argv, config);
 }

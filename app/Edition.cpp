@@ -33,6 +33,8 @@ const TEditionTexts &EnglishEdition()
             QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 pixels in all)"),
         .PictureFileTooLarge =
             QStringLiteral("PNG picture too large: the file holds %1 bytes (at most %2)"),
+        .RateFileTooLarge =
+            QStringLiteral("Rate file too large: the file holds %1 bytes (at most %2)"),
         .QtTranslation = QString(),
         .DesktopId = QStringLiteral("org.example.Vallumo.English"),
         .FirstAmount = {QStringLiteral("Amount in the first currency"),
@@ -88,6 +90,8 @@ const TEditionTexts &GermanEdition()
             QStringLiteral("PNG-Bild zu groß: %1 x %2 Pixel (höchstens %3 Pixel insgesamt)"),
         .PictureFileTooLarge =
             QStringLiteral("PNG-Bild zu groß: Die Datei enthält %1 Bytes (höchstens %2)"),
+        .RateFileTooLarge =
+            QStringLiteral("Kursdatei zu groß: Die Datei enthält %1 Bytes (höchstens %2)"),
         .QtTranslation = QStringLiteral("qtbase_de"),
         .DesktopId = QStringLiteral("org.example.Vallumo.German"),
         .FirstAmount = {QStringLiteral("Betrag in der ersten Währung"),

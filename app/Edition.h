@@ -51,6 +51,7 @@ struct TEditionTexts
     QString PictureTooWide;       // %1 x %2 pixels, %3 the most in either direction
     QString PictureTooManyPixels; // %1 x %2 pixels, %3 the most in all
     QString PictureFileTooLarge;  // %1 bytes, %2 the most
+    QString RateFileTooLarge;     // %1 bytes, %2 the most
 
     // Qt's own translation to install for standard buttons ("" for none).
     QString QtTranslation;

@@ -8,6 +8,7 @@
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
+#include "online/U_banner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
         options.RatesUrl = QStringLiteral(VALLUMO_RATES_URL);
     options.RefreshTime = config.RefreshTime;
     options.StartUpTime = config.StartUpTime;
+    options.Download.CaFile = config.CaFile;
     TForm2 form2(options);
     TForm3 form3(options.ServerUrl, &form2);
     form2.SetAboutWindow(&form3);

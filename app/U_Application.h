@@ -19,6 +19,10 @@ struct TAppConfig
     // start waits for it before the window opens.
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
     std::chrono::milliseconds StartUpTime = StartUpBudget;
+    // A PEM file of the authorities trusted for https in place of the
+    // system's trust store. Only the loopback test build sets it; the
+    // program reads no such setting.
+    QString CaFile;
 };
 
 // The program: sets the application up, creates the main window (whose

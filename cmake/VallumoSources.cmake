@@ -10,6 +10,7 @@ set(VALLUMO_CORE_SOURCES
     main/U_Integer.cpp main/U_Integer.h
     main/U_DateTime.cpp main/U_DateTime.h
     main/U_Rates.cpp main/U_Rates.h
+    main/U_LocalFile.cpp main/U_LocalFile.h
     controls/U_AmountText.cpp controls/U_AmountText.h
     controls/TTypedSearch.cpp controls/TTypedSearch.h
     online/CMSysUtils.cpp online/CMSysUtils.h

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const TRateList rates = MakeRateList(bytes, QStringLiteral("EUR=1.00"), u',', u'.');
     if (rates.isEmpty() || rates.front() != QStringLiteral("EUR=1.00"))
         abort();
-    LooksLikeRateFile(bytes);
+    // Whatever may replace a rate file reads back as rates that convert.
+    const bool replaceable = RateTextFault(bytes).isEmpty();
     // Every lookup scans the table, so converting every line of a long input
     // would make the target quadratic; the first lines and the last show the
     // same paths.
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         try {
             ConvertAmount(rates, LineName(rates[at]), QStringLiteral("EUR"), 1.0, u'.');
         } catch (const TError &) {
+            if (replaceable)
+                abort();
         }
     }
     return 0;

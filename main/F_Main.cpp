@@ -11,6 +11,7 @@
 #include "main/U_Dialogs.h"
 #include "main/U_Errors.h"
 #include "main/U_Fonts.h"
+#include "main/U_LocalFile.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 #include "online/U_DataFiles.h"
@@ -166,9 +167,8 @@ void TForm2::FormCreate()
     // While the steps below read the files, a refresh still under way
     // replaces none of them; it announces what it replaces afterwards.
     const TBackgroundRefresh::THold hold = RefreshOnlineData();
-    // A folder of that name is no rate file either.
-    const QFileInfo rateFile(RateFileName());
-    if (!rateFile.exists() || rateFile.isDir())
+    // A folder, a pipe or a device of that name is no rate file either.
+    if (!IsRegularFile(RateFileName()))
         ShowInformation(Edition().NoRatesMessage);
     else
         LoadRateFile();
@@ -198,7 +198,7 @@ TBackgroundRefresh::THold TForm2::RefreshOnlineData()
     // reported here, if the start still waits for it.
     auto bannerError = std::make_shared<QString>();
     FRefresh = std::make_unique<TBackgroundRefresh>(
-        FOptions.RefreshTime,
+        FOptions.RefreshTime, FOptions.Download,
         [config, now, bannerError](TRefreshSession &session) {
             RefreshRates(config, now, session);
             try {
@@ -311,12 +311,9 @@ void TForm2::TakeNewBanner()
 
 TRateList TForm2::ReadRateFile() const
 {
-    QFile file(RateFileName());
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseCannotOpenFile(file);
     const TEditionTexts &edition = Edition();
-    return MakeRateList(file.readAll(), edition.EuroLine, edition.ForeignSeparator,
-                        edition.OwnSeparator);
+    return MakeRateList(ReadRegularFile(RateFileName(), RateFileMaxSize, edition.RateFileTooLarge),
+                        edition.EuroLine, edition.ForeignSeparator, edition.OwnSeparator);
 }
 
 void TForm2::LoadRateFile()

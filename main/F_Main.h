@@ -44,6 +44,9 @@ struct TMainOptions
     // How long the start waits for that refresh (tests lengthen it to make
     // a start wait for the whole refresh, as a fast network does).
     std::chrono::milliseconds StartUpTime = StartUpBudget;
+    // How each fetch is made: the program's time-outs and the system's
+    // trust store unless a test build says otherwise.
+    TDownloadOptions Download;
 };
 
 // The calculator window. All start-up work runs in the constructor

@@ -111,7 +111,7 @@ TDateTime Now()
 TDateTime GetFileDate(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.isFile())
         return 0;
     const QDateTime utc = info.lastModified().toUTC();
     if (!utc.isValid())
@@ -139,7 +139,9 @@ QString FormatFileDate(TDateTime value, const QLocale &locale)
 
 bool FileNeedsRefresh(const QString &path, TDateTime now)
 {
-    return IsOlderThanEightHours(GetFileDate(path), now);
+    const TDateTime date = GetFileDate(path);
+    return IsOlderThanEightHours(date, now) || date > now + FutureSkew
+           || !QFileInfo(path).isReadable();
 }
 
 bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now)

@@ -9,6 +9,16 @@ using TDateTime = double;
 
 inline constexpr TDateTime EightHours = 1.0 / 3.0;
 
+// How far in the future a file's date may lie and still count as written
+// now. A file's time is kept in universal time, so a time zone moves it
+// only when a clock was set to local time as if that were universal time
+// (a machine shared with another system, a file copied from one): the
+// offsets in use reach 14 hours (UTC+14; UTC-12 the other way), and a
+// change to or from summer time may add one more on top of the fresh eight
+// hours. Anything later comes from a wrong clock or a made-up date and
+// would otherwise keep the file from ever being refreshed until that date.
+inline constexpr TDateTime FutureSkew = 14.0 / 24.0;
+
 TDateTime DateTimeFromQDateTime(const QDateTime &local);
 QDateTime QDateTimeFromDateTime(TDateTime value);
 
@@ -17,8 +27,9 @@ TDateTime Now();
 
 // Last-write time of a file in local time, turned from universal time with
 // the offset in force now and reduced to what a file-system date can hold:
-// two-second steps, years 1980 to 2107. 0 when there is no file at the path,
-// when it is a folder, or when its time cannot be so expressed.
+// two-second steps, years 1980 to 2107. 0 when there is no regular file at
+// the path (nothing, a folder, a pipe, a device), or when its time cannot be
+// so expressed.
 TDateTime GetFileDate(const QString &path);
 
 // "<date>" or "<date> <time>" in the locale's short date and long time
@@ -30,6 +41,6 @@ QString FormatFileDate(TDateTime value, const QLocale &locale);
 // eight hours before now.
 bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now);
 
-// The rule both fetched files share: missing, or last written more than
-// eight hours before now.
+// The rule both fetched files share: missing, unreadable, last written more
+// than eight hours before now, or dated more than FutureSkew after now.
 bool FileNeedsRefresh(const QString &path, TDateTime now);

@@ -3,6 +3,7 @@
 #include "main/U_Errors.h"
 #include "main/U_Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -168,22 +169,64 @@ double ConvertAmount(const TRateList &rates, QStringView source, QStringView tar
     return result;
 }
 
-bool LooksLikeRateFile(const QByteArray &bytes)
+bool IsRateCode(QByteArrayView code)
 {
+    return code.size() == 3
+           && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool IsRateValue(QByteArrayView value)
+{
+    if (value.isEmpty() || value.size() > MaxRateValueLength)
+        return false;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    qsizetype i = 0;
+    bool nonZero = false;
+    const auto digits = [&] {
+        const qsizetype start = i;
+        for (; i < value.size() && isDigit(value[i]); ++i)
+            nonZero = nonZero || value[i] != '0';
+        return i > start;
+    };
+    if (!digits())
+        return false;
+    if (i < value.size() && (value[i] == '.' || value[i] == ',')) {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == value.size() && nonZero;
+}
+
+QString RateTextFault(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("no line");
+    // The reader ends the text at a zero byte; a file with one would keep
+    // bytes that nobody reads.
+    if (bytes.contains('\0'))
+        return QStringLiteral("a zero byte");
+    QString fault;
+    qsizetype number = 0;
     // Line by line as SplitLines splits them, without making the whole list:
     // a body of millions of short lines must not cost a string each.
-    bool found = false;
-    ForEachLine(bytes.constData(), bytes.constData() + bytes.size(),
-                [&](const char *line, qsizetype length) {
-                    const char *eq =
-                        static_cast<const char *>(std::memchr(line, '=', size_t(length)));
-                    if (eq && eq != line) {
-                        const QString rate = QString::fromLatin1(eq + 1, line + length - eq - 1);
-                        long double value = 0;
-                        found = TryTextToFloat(rate, QLatin1Char('.'), value)
-                                || TryTextToFloat(rate, QLatin1Char(','), value);
-                    }
-                    return !found;
-                });
-    return found;
+    ForEachLine(
+        bytes.constData(), bytes.constData() + bytes.size(),
+        [&](const char *line, qsizetype length) {
+            ++number;
+            const QByteArrayView text(line, length);
+            const qsizetype eq = text.indexOf('=');
+            if (eq < 0)
+                fault = QStringLiteral("line %1 has no \"=\"").arg(number);
+            else if (!IsRateCode(text.first(eq)))
+                fault =
+                    QStringLiteral("line %1: the code is not three capital letters").arg(number);
+            else if (!IsRateValue(text.sliced(eq + 1)))
+                fault = QStringLiteral("line %1: the rate is not a positive decimal number of "
+                                       "at most %2 characters")
+                            .arg(number)
+                            .arg(MaxRateValueLength);
+            return fault.isEmpty();
+        });
+    return fault;
 }

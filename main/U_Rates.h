@@ -88,6 +88,29 @@ double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)
 double ConvertAmount(const TRateList &rates, QStringView source, QStringView target, double amount,
                      QChar decimalSeparator);
 
-// True when the text has at least one line "code=number", the least a
-// download must look like before it may replace a rate file.
-bool LooksLikeRateFile(const QByteArray &bytes);
+// The largest rate file the program reads or keeps: a real one is under
+// 1 KiB, and 100,000 lines fit.
+inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
+
+// The longest rate value that may replace a rate file. The rates published
+// have well under ten characters; twenty keep any real rate exact while no
+// conversion of an amount the fields can hold overflows.
+inline constexpr qsizetype MaxRateValueLength = 20;
+
+// True for a code that may stand in a rate file that replaces another: three
+// capital letters, as every code of the catalogue is written.
+bool IsRateCode(QByteArrayView code);
+
+// True for a value that may stand in a rate file that replaces another: a
+// positive number in either edition's reading, written as digits with at
+// most one decimal separator ("." or ",") followed by digits, no sign, no
+// exponent, at most MaxRateValueLength characters.
+bool IsRateValue(QByteArrayView value);
+
+// Why the text may not replace a rate file; empty when it may. It may when it
+// has at least one line and every line (as SplitLines splits them) is
+// "code=value" with IsRateCode and IsRateValue, with no zero byte anywhere:
+// so whatever replaces a rate file reads back, in either edition, as a table
+// whose every entry converts. The file already kept is read as it is,
+// whatever it holds; this decides only what may take its place.
+QString RateTextFault(const QByteArray &bytes);

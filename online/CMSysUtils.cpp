@@ -12,9 +12,6 @@ namespace {
 // handled again.
 constexpr std::chrono::milliseconds WaitRound{100};
 
-std::mutex DefaultOptionsMutex;
-TDownloadOptions DefaultOptions;
-
 QString AsciiLower(QString text)
 {
     for (QChar &c : text)
@@ -69,11 +66,6 @@ bool TDownload::WaitFor(std::chrono::milliseconds duration)
     return FFinished.wait_for(lock, duration, [this] { return Terminated(); });
 }
 
-bool DownloadFile(const QString &url, const QString &fileName)
-{
-    return DownloadFile(url, fileName, DefaultDownloadOptions());
-}
-
 bool DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
 {
     return RunDownload(url, fileName, options) == FetchSucceeded;
@@ -89,18 +81,6 @@ int RunDownload(const QString &url, const QString &fileName, const TDownloadOpti
     if (body)
         *body = download.Body();
     return download.ReturnValue();
-}
-
-TDownloadOptions DefaultDownloadOptions()
-{
-    const std::lock_guard lock(DefaultOptionsMutex);
-    return DefaultOptions;
-}
-
-void SetDefaultDownloadOptions(const TDownloadOptions &options)
-{
-    const std::lock_guard lock(DefaultOptionsMutex);
-    DefaultOptions = options;
 }
 
 bool ShellOpen(const QString &document, const QString &, int)

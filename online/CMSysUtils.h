@@ -53,19 +53,14 @@ private:
 // Runs one download and waits for it while the application keeps handling
 // its events; true when the file was fetched and written completely. A
 // failed download leaves the file as it was.
-bool DownloadFile(const QString &url, const QString &fileName);
-bool DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options);
+bool DownloadFile(const QString &url, const QString &fileName,
+                  const TDownloadOptions &options = TDownloadOptions());
 
 // DownloadFile's wait, returning the download's result (FetchSucceeded or a
 // failure that IsNoAnswer can tell apart). With an empty file name no file
 // is written and the body is handed back in *body.
 int RunDownload(const QString &url, const QString &fileName, const TDownloadOptions &options,
                 QByteArray *body = nullptr);
-
-// The options the plain DownloadFile uses (the program's time-outs unless a
-// test has set others).
-TDownloadOptions DefaultDownloadOptions();
-void SetDefaultDownloadOptions(const TDownloadOptions &options);
 
 // Opens a document or address with the desktop; true when that worked.
 // Parameters and the show command are accepted for the callers' sake only.

@@ -1,10 +1,13 @@
 #include "online/U_HttpFetch.h"
 
 #include "BuildConfig.h"
+#include "main/U_LocalFile.h"
 #include "online/U_CurlLibrary.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -15,7 +18,9 @@
 #include <algorithm>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -86,9 +91,20 @@ bool SyncToDisk(QFileDevice &file)
 #endif
 }
 
+// Only a whole body is a body to keep: 206 is a part of one, and the other
+// 2xx codes bring none.
 bool IsSuccessStatus(long status)
 {
-    return status >= 200 && status <= 299;
+    return status == 200;
+}
+
+std::filesystem::path NativePath(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(name).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
 }
 
 bool IsHttps(const QString &url)
@@ -115,8 +131,11 @@ bool IsNoAnswer(int result)
 
 bool IsMarkup(const QByteArray &body)
 {
-    for (const char c : body) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+    // A page saved by an editor often begins with a byte order mark.
+    const QByteArrayView text =
+        body.startsWith("\xEF\xBB\xBF") ? QByteArrayView(body).sliced(3) : QByteArrayView(body);
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v')
             return c == '<';
     }
     return false;
@@ -124,128 +143,210 @@ bool IsMarkup(const QByteArray &body)
 
 bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes)
 {
-    // QSaveFile writes beside the target and renames over it only on commit;
-    // one that is not committed removes its temporary file. Unbuffered, so
-    // that a write the disk refuses fails here and not in a later flush
-    // whose failure the commit would not see.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!MayReplaceFile(fileName))
         return false;
+    // A link to the file stays a link: the file it leads to is replaced.
+    const QFileInfo info(fileName);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    // Written beside the target and renamed over it only once complete, so
+    // the target is either the old file or the whole new one. The folder's
+    // permission decides, as for any rename: an old file that cannot be
+    // read is replaced too. A temporary file not renamed is removed.
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return false;
+    // The new file is as readable as the old one was, and readable in any
+    // case: the temporary file is made for its owner alone.
+    constexpr QFileDevice::Permissions Usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileInfo old(target);
+    const QFileDevice::Permissions permissions =
+        old.exists() && old.isReadable()
+            ? old.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            : Usual;
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            file.cancelWriting();
+        if (n <= 0)
             return false;
-        }
         written += n;
     }
     // A file renamed into place before its data reached the disk can come
     // back empty after a crash.
-    if (!file.flush() || !SyncToDisk(file)) {
-        file.cancelWriting();
+    if (!file.flush() || !SyncToDisk(file) || !file.setPermissions(permissions))
         return false;
-    }
-    return file.commit();
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(NativePath(file.fileName()), NativePath(target), error);
+    if (error)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
+
+namespace {
+
+// The download itself; outcome says what became of it, for the log.
+int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body, QString &outcome)
+{
+    const TCurlLibrary *curl = TCurlLibrary::Instance();
+    if (!curl) {
+        outcome = QStringLiteral("libcurl cannot be loaded");
+        return FetchFailed;
+    }
+    const std::unique_ptr<CURL, TCurlDeleter> owner(curl->EasyInit(), TCurlDeleter{curl});
+    if (!owner) {
+        outcome = QStringLiteral("libcurl gave no handle");
+        return FetchFailed;
+    }
+    CURL *handle = owner.get();
+    // Each option matters (a cap, a check, a time-out): one the library
+    // refuses fails the download rather than leave it unchecked.
+    int refusedOption = -1;
+    const auto set = [&](CURLoption option, auto value) {
+        if (curl->EasySetOpt(handle, option, value) != CURLE_OK && refusedOption < 0)
+            refusedOption = int(option);
+    };
+
+    TSink sink{&body, options.Body.MaxSize, false};
+    TStallWatch watch{options.StallTimeout, options.ConnectTimeout + options.StallTimeout};
+    char errorText[CURL_ERROR_SIZE] = {};
+    set(CURLOPT_ERRORBUFFER, static_cast<char *>(errorText));
+    set(CURLOPT_HTTPGET, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    // The library is found at run time and may be older than these headers:
+    // one that does not know the option fetches nothing rather than some
+    // other protocol.
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    set(CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    // Redirects are followed here, step by step, so that every step of a
+    // chain is seen: once a step was https, none may lead to plain http,
+    // where anyone on the way could answer.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_FAILONERROR, 1L);
+    // The server's certificate must lead to an authority of the system's
+    // trust store (libcurl's own default, the store the set-up installs) and
+    // name the host, over TLS 1.2 or later.
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    const QByteArray caFile = QFile::encodeName(options.CaFile);
+    if (!caFile.isEmpty()) {
+        set(CURLOPT_CAINFO, caFile.constData());
+        set(CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+    }
+    // The window thread has its own signal handling; libcurl must not
+    // install any (its resolver time-out would otherwise use SIGALRM).
+    set(CURLOPT_NOSIGNAL, 1L);
+    // A body announced as larger than the cap is refused before it comes.
+    set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.Body.MaxSize));
+    set(CURLOPT_XFERINFOFUNCTION, &CheckProgress);
+    set(CURLOPT_XFERINFODATA, &watch);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_USERAGENT, "Vallumo/" VALLUMO_VERSION);
+    set(CURLOPT_WRITEFUNCTION, &WriteBody);
+    set(CURLOPT_WRITEDATA, &sink);
+
+    using TClock = TDownloadOptions::TClock;
+    const bool hasDeadline = options.Deadline != TClock::time_point::max();
+    QString address = url;
+    bool secure = false; // a step of the chain was https
+    for (int redirects = 0;; ++redirects) {
+        const bool https = IsHttps(address);
+        if (secure && !https) {
+            outcome = QStringLiteral("a redirect from https to plain http (%1)").arg(address);
+            return FetchFailed;
+        }
+        secure = https;
+        std::chrono::milliseconds connectTimeout = options.ConnectTimeout;
+        if (hasDeadline) {
+            const auto timeLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
+                options.Deadline - TClock::now());
+            if (timeLeft.count() <= 0) {
+                outcome = QStringLiteral("no time left");
+                return CURLE_OPERATION_TIMEDOUT;
+            }
+            connectTimeout = std::min(connectTimeout, timeLeft);
+            set(CURLOPT_TIMEOUT_MS, long(timeLeft.count()));
+        }
+        set(CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeout.count()));
+        const QByteArray encoded = address.toUtf8();
+        set(CURLOPT_URL, encoded.constData());
+        if (refusedOption >= 0) {
+            outcome = QStringLiteral("libcurl refused option %1").arg(refusedOption);
+            return FetchFailed;
+        }
+
+        body.clear();
+        sink.TooLarge = false;
+        watch.LastData = TStallWatch::TClock::now();
+        watch.Received = 0;
+        watch.Stalled = false;
+        errorText[0] = '\0';
+        const CURLcode result = curl->EasyPerform(handle);
+        if (result != CURLE_OK) {
+            body.clear();
+            const QString detail =
+                errorText[0] ? QString::fromLocal8Bit(errorText) : QStringLiteral("no detail");
+            // The stall watch's abort is a time-out like libcurl's own.
+            if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stalled) {
+                outcome = QStringLiteral("no data for too long");
+                return CURLE_OPERATION_TIMEDOUT;
+            }
+            outcome = sink.TooLarge
+                          ? QStringLiteral("the body grew past %1 bytes").arg(options.Body.MaxSize)
+                          : QStringLiteral("libcurl error %1: %2").arg(int(result)).arg(detail);
+            return int(result);
+        }
+
+        long status = 0;
+        curl->EasyGetInfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        const char *location = nullptr;
+        if (status >= 300 && status <= 399
+            && curl->EasyGetInfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK
+            && location) {
+            if (redirects >= options.MaxRedirects) {
+                body.clear();
+                outcome = QStringLiteral("more than %1 redirects").arg(options.MaxRedirects);
+                return CURLE_TOO_MANY_REDIRECTS;
+            }
+            address = QString::fromUtf8(location);
+            continue;
+        }
+        // libcurl reports a body shorter than its Content-Length as an error
+        // already; this also catches a length it did not enforce.
+        curl_off_t announced = -1;
+        curl->EasyGetInfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (!IsSuccessStatus(status))
+            outcome = QStringLiteral("status %1").arg(status);
+        else if (announced >= 0 && announced != body.size())
+            outcome =
+                QStringLiteral("%1 bytes announced, %2 received").arg(announced).arg(body.size());
+        else if (options.Body.Check)
+            outcome = options.Body.Check(body);
+        if (!outcome.isEmpty()) {
+            body.clear();
+            return FetchFailed;
+        }
+        outcome = QStringLiteral("%1 bytes").arg(body.size());
+        return FetchSucceeded;
+    }
+}
+
+} // namespace
+
+Q_LOGGING_CATEGORY(OnlineLog, "vallumo.online", QtWarningMsg)
 
 int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body)
 {
     body.clear();
-    const TCurlLibrary *curl = TCurlLibrary::Instance();
-    if (!curl)
-        return FetchFailed;
-
-    using TClock = TDownloadOptions::TClock;
-    std::chrono::milliseconds connectTimeout = options.ConnectTimeout;
-    std::chrono::milliseconds timeLeft{0};
-    const bool hasDeadline = options.Deadline != TClock::time_point::max();
-    if (hasDeadline) {
-        timeLeft =
-            std::chrono::duration_cast<std::chrono::milliseconds>(options.Deadline - TClock::now());
-        if (timeLeft.count() <= 0)
-            return CURLE_OPERATION_TIMEDOUT;
-        connectTimeout = std::min(connectTimeout, timeLeft);
-    }
-
-    const std::unique_ptr<CURL, TCurlDeleter> owner(curl->EasyInit(), TCurlDeleter{curl});
-    if (!owner)
-        return FetchFailed;
-
-    TSink sink{&body, options.Body.MaxSize, false};
-    const QByteArray address = url.toUtf8();
-    const bool https = IsHttps(url);
-    CURL *handle = owner.get();
-    curl->EasySetOpt(handle, CURLOPT_URL, address.constData());
-    curl->EasySetOpt(handle, CURLOPT_HTTPGET, 1L);
-#if LIBCURL_VERSION_NUM >= 0x075500
-    // The library is found at run time and may be older than these headers:
-    // one that does not know the options fetches nothing rather than follow
-    // a redirect to some other protocol. What came over https is never
-    // handed on to plain http, where anyone on the way could answer.
-    const char *redirectProtocols = https ? "https" : "http,https";
-    if (curl->EasySetOpt(handle, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK
-        || curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols) != CURLE_OK)
-        return FetchFailed;
-#else
-    const long redirectProtocols =
-        https ? long(CURLPROTO_HTTPS) : long(CURLPROTO_HTTP | CURLPROTO_HTTPS);
-    curl->EasySetOpt(handle, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    if (curl->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS, redirectProtocols) != CURLE_OK)
-        return FetchFailed;
-#endif
-    curl->EasySetOpt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl->EasySetOpt(handle, CURLOPT_MAXREDIRS, long(options.MaxRedirects));
-    curl->EasySetOpt(handle, CURLOPT_FAILONERROR, 1L);
-    // The server's certificate must lead to an authority of the system's
-    // trust store (libcurl's own default, the store the set-up installs) and
-    // name the host.
-    if (curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYPEER, 1L) != CURLE_OK
-        || curl->EasySetOpt(handle, CURLOPT_SSL_VERIFYHOST, 2L) != CURLE_OK)
-        return FetchFailed;
-    const QByteArray caFile = QFile::encodeName(options.CaFile);
-    if (!caFile.isEmpty()
-        && (curl->EasySetOpt(handle, CURLOPT_CAINFO, caFile.constData()) != CURLE_OK
-            || curl->EasySetOpt(handle, CURLOPT_CAPATH, static_cast<const char *>(nullptr))
-                   != CURLE_OK))
-        return FetchFailed;
-    // The window thread has its own signal handling; libcurl must not
-    // install any (its resolver time-out would otherwise use SIGALRM).
-    curl->EasySetOpt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl->EasySetOpt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeout.count()));
-    if (hasDeadline)
-        curl->EasySetOpt(handle, CURLOPT_TIMEOUT_MS, long(timeLeft.count()));
-    // A body announced as larger than the cap is refused before it comes.
-    curl->EasySetOpt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.Body.MaxSize));
-    TStallWatch watch{options.StallTimeout, options.ConnectTimeout + options.StallTimeout};
-    curl->EasySetOpt(handle, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
-    curl->EasySetOpt(handle, CURLOPT_XFERINFODATA, &watch);
-    curl->EasySetOpt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl->EasySetOpt(handle, CURLOPT_USERAGENT, "Vallumo/" VALLUMO_VERSION);
-    curl->EasySetOpt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl->EasySetOpt(handle, CURLOPT_WRITEDATA, &sink);
-
-    const CURLcode result = curl->EasyPerform(handle);
-    if (result != CURLE_OK) {
-        body.clear();
-        // The stall watch's abort is a time-out like libcurl's own.
-        if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stalled)
-            return CURLE_OPERATION_TIMEDOUT;
-        return int(result);
-    }
-
-    long status = 0;
-    curl->EasyGetInfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    // libcurl reports a body shorter than its Content-Length as an error
-    // already; this also catches a length it did not enforce.
-    curl_off_t announced = -1;
-    curl->EasyGetInfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (!IsSuccessStatus(status) || (announced >= 0 && announced != body.size())
-        || (options.Body.Check && !options.Body.Check(body))) {
-        body.clear();
-        return FetchFailed;
-    }
-    return FetchSucceeded;
+    QString outcome;
+    const int result = Fetch(url, options, body, outcome);
+    qCDebug(OnlineLog).noquote() << (result == FetchSucceeded ? "fetched" : "failed to fetch")
+                                 << url << "-" << outcome;
+    return result;
 }
 
 int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
@@ -254,5 +355,9 @@ int FetchToFile(const QString &url, const QString &fileName, const TDownloadOpti
     const int result = FetchBody(url, options, body);
     if (result != FetchSucceeded)
         return result;
-    return ReplaceFileContents(fileName, body) ? FetchSucceeded : FetchFailed;
+    if (!ReplaceFileContents(fileName, body)) {
+        qCDebug(OnlineLog).noquote() << "could not replace" << fileName;
+        return FetchFailed;
+    }
+    return FetchSucceeded;
 }

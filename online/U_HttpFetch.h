@@ -1,10 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+
+// The online work's log: each fetch's address and outcome (libcurl's error
+// text, or the check that refused the body), and a file that could not be
+// replaced. Off by default; QT_LOGGING_RULES="vallumo.online.debug=true"
+// turns it on.
+Q_DECLARE_LOGGING_CATEGORY(OnlineLog)
 
 // The largest body a download takes when its kind names no smaller cap.
 inline constexpr qint64 DefaultMaxBodySize = 8LL * 1024 * 1024;
@@ -19,9 +26,10 @@ struct TBodyKind
     // nothing of it is kept.
     qint64 MaxSize = DefaultMaxBodySize;
     // Checks the complete body and may turn it into the bytes to keep (it
-    // changes the body in place); false rejects it, which fails the
-    // download. Empty keeps any body as it came.
-    std::function<bool(QByteArray &body)> Check;
+    // changes the body in place). It returns why the body is refused, which
+    // fails the download, or an empty text to keep it. Empty keeps any body
+    // as it came.
+    std::function<QString(QByteArray &body)> Check;
 };
 
 // How a download fetches. The defaults suit the program; tests shorten the
@@ -57,24 +65,28 @@ inline constexpr int FetchFailed = -1;
 // answered with an error.
 bool IsNoAnswer(int result);
 
-// True when the first byte that is not a blank, tab or line break is "<":
-// the body is markup (a web page), whatever else it holds.
+// True when the first character after an optional UTF-8 byte order mark
+// that is not a blank, tab, line break or form feed is "<": the body is
+// markup (a web page), whatever else it holds.
 bool IsMarkup(const QByteArray &body);
 
 // Fetches the address with an HTTP(S) GET into memory. Succeeds when the
-// transfer completed with a 2xx status, delivered the whole announced length
+// transfer completed with status 200 (after
+// redirects; 206 and the other 2xx are no whole body), delivered the whole announced length
 // within the body's cap and before the deadline, and the body passed its
 // kind's check; body then holds the bytes to keep. https verifies the
-// server's certificate and host name; redirects stay on http and https, and
-// never lead from https down to plain http. Blocks; runs on the download
-// worker thread.
+// server's certificate and host name and takes TLS 1.2 or later; redirects
+// stay on http and https, and once a step of the chain is https none leads
+// down to plain http. Writes the outcome to OnlineLog. Blocks; runs on the
+// download worker thread.
 int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body);
 
 // Replaces the file with the bytes: they go to a new temporary file beside
 // it, every write is checked, the file is flushed and synced to the disk and
-// only then renamed over the target. False when any step fails (a full
-// disk, an unwritable folder); the target is then left byte for byte as it
-// was and the temporary file is removed.
+// only then renamed over the target (over the file a link leads to, for a
+// link). False when any step fails (a full disk, an unwritable folder, a
+// target that MayReplaceFile refuses); the target is then left byte for
+// byte as it was and the temporary file is removed.
 bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes);
 
 // FetchBody, then ReplaceFileContents; a failure of either leaves the file

@@ -1,10 +1,10 @@
 #include "online/U_Refresh.h"
 
+#include "main/U_LocalFile.h"
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
 #include "online/U_DataFiles.h"
 #include "online/U_RateFeed.h"
-#include "online/U_banner.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -14,8 +14,9 @@
 #include <system_error>
 #include <thread>
 
-TRefreshSession::TRefreshSession(std::chrono::milliseconds time, TSessionHooks hooks)
-    : FDeadline(TDownloadOptions::TClock::now() + time), FHooks(std::move(hooks))
+TRefreshSession::TRefreshSession(std::chrono::milliseconds time, const TDownloadOptions &options,
+                                 TSessionHooks hooks)
+    : FOptions(options), FDeadline(TDownloadOptions::TClock::now() + time), FHooks(std::move(hooks))
 {
 }
 
@@ -24,7 +25,7 @@ bool TRefreshSession::Fetch(const QString &url, const QString &fileName, const T
 {
     if (FUnreachable || (FHooks.Stopped && FHooks.Stopped()))
         return false;
-    TDownloadOptions options = DefaultDownloadOptions();
+    TDownloadOptions options = FOptions;
     options.Deadline = std::min(options.Deadline, FDeadline);
     options.Body = kind;
     // The body comes into memory; the file is replaced through the hooks,
@@ -40,8 +41,11 @@ bool TRefreshSession::Fetch(const QString &url, const QString &fileName, const T
             *body = std::move(fetched);
         return true;
     }
-    return FHooks.Replace ? FHooks.Replace(fileName, fetched)
-                          : ReplaceFileContents(fileName, fetched);
+    const bool replaced =
+        FHooks.Replace ? FHooks.Replace(fileName, fetched) : ReplaceFileContents(fileName, fetched);
+    if (!replaced)
+        qCDebug(OnlineLog).noquote() << "did not replace" << fileName;
+    return replaced;
 }
 
 namespace {
@@ -61,7 +65,8 @@ struct TBackgroundRefresh::TState
     TReplaced Replaced;
 };
 
-TBackgroundRefresh::TBackgroundRefresh(std::chrono::milliseconds time, TJob job, QObject *receiver,
+TBackgroundRefresh::TBackgroundRefresh(std::chrono::milliseconds time,
+                                       const TDownloadOptions &options, TJob job, QObject *receiver,
                                        TReplaced replaced)
     : FState(std::make_shared<TState>())
 {
@@ -69,7 +74,7 @@ TBackgroundRefresh::TBackgroundRefresh(std::chrono::milliseconds time, TJob job,
     FState->Replaced = std::move(replaced);
     // The thread shares the state, which outlives this object when the
     // refresh is left behind.
-    auto run = [state = FState, time, job = std::move(job)] {
+    auto run = [state = FState, time, options, job = std::move(job)] {
         TSessionHooks hooks;
         hooks.Stopped = [&state] {
             const std::lock_guard lock(state->Mutex);
@@ -89,7 +94,7 @@ TBackgroundRefresh::TBackgroundRefresh(std::chrono::milliseconds time, TJob job,
             return true;
         };
         try {
-            TRefreshSession session(time, std::move(hooks));
+            TRefreshSession session(time, options, std::move(hooks));
             job(session);
         } catch (...) {
             // A failed refresh changes nothing.
@@ -143,10 +148,11 @@ TBodyKind RateFileBody()
     // body must not replace good rates, even when a line of its script
     // reads like one ("var seconds = 5").
     return {RateFileMaxSize, [](QByteArray &body) {
-                std::optional<QByteArray> contents = RateFileContents(body);
+                QString fault;
+                std::optional<QByteArray> contents = RateFileContents(body, &fault);
                 if (contents)
                     body = *std::move(contents);
-                return contents.has_value();
+                return fault;
             }};
 }
 
@@ -160,14 +166,26 @@ QString RatesUrlOf(const TOnlineConfig &config)
     return config.RatesUrl.isEmpty() ? RateUrl(config.ServerUrl) : config.RatesUrl;
 }
 
-std::optional<QByteArray> RateFileContents(const QByteArray &body)
+std::optional<QByteArray> RateFileContents(const QByteArray &body, QString *fault)
 {
+    const auto refuse = [fault](const QString &why) {
+        if (fault)
+            *fault = why;
+        return std::nullopt;
+    };
     // Markup is never a rate file, but the feed is markup of a known form.
-    if (IsMarkup(body))
-        return RateFeedToRateText(body);
-    if (LooksLikeRateFile(body))
-        return body;
-    return std::nullopt;
+    std::optional<QByteArray> contents = body;
+    if (IsMarkup(body)) {
+        contents = RateFeedToRateText(body);
+        if (!contents)
+            return refuse(QStringLiteral("markup that is not the daily rate feed"));
+    }
+    // The feed's lines meet the same rule as a rate file's: what the table
+    // cannot read back must not replace what it can.
+    const QString why = RateTextFault(*contents);
+    if (!why.isEmpty())
+        return refuse(QStringLiteral("not a rate file: ") + why);
+    return contents;
 }
 
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
@@ -175,23 +193,10 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
     return FileNeedsRefresh(rateFile, now);
 }
 
-bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)
-{
-    return RatesNeedRefresh(ResolveDataFile(RateFilePath(config.ProgramFolder)).Read, now)
-           || BannerNeedsUpdate(ResolveDataFile(GetBannerFileName(config.ExecutablePath)).Read,
-                                now);
-}
-
 bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
 {
     const TDataFile file = ResolveDataFile(RateFilePath(config.ProgramFolder));
-    if (!RatesNeedRefresh(file.Read, now) || !file.MakeWriteFolder())
+    if (!RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
         return false;
     return session.Fetch(RatesUrlOf(config), file.Write, RateFileBody());
-}
-
-bool RefreshRates(const TOnlineConfig &config, TDateTime now)
-{
-    TRefreshSession session;
-    return RefreshRates(config, now, session);
 }

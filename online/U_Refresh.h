@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/U_DateTime.h"
+#include "main/U_Rates.h"
 #include "online/U_HttpFetch.h"
 
 #include <QByteArray>
@@ -46,7 +47,10 @@ struct TSessionHooks
 class TRefreshSession
 {
 public:
+    // Each fetch is made with the options (their deadline, when earlier,
+    // ends the session's time too).
     explicit TRefreshSession(std::chrono::milliseconds time = DefaultRefreshTime,
+                             const TDownloadOptions &options = TDownloadOptions(),
                              TSessionHooks hooks = {});
 
     // Fetches the address as DownloadFile does, within the time left and
@@ -59,6 +63,7 @@ public:
     bool Unreachable() const { return FUnreachable; }
 
 private:
+    TDownloadOptions FOptions;
     TDownloadOptions::TClock::time_point FDeadline;
     TSessionHooks FHooks;
     bool FUnreachable = false;
@@ -83,11 +88,11 @@ public:
     using THold = std::unique_lock<std::mutex>;
 
     // Starts the job on a thread of its own, with a session of the given
-    // time. Files it replaces once Listen was called are announced to
+    // time and download options. Files it replaces once Listen was called are announced to
     // replaced, run on the receiver's thread by its event loop (not once the
     // receiver is gone).
-    TBackgroundRefresh(std::chrono::milliseconds time, TJob job, QObject *receiver,
-                       TReplaced replaced);
+    TBackgroundRefresh(std::chrono::milliseconds time, const TDownloadOptions &options, TJob job,
+                       QObject *receiver, TReplaced replaced);
     ~TBackgroundRefresh();
     TBackgroundRefresh(const TBackgroundRefresh &) = delete;
     TBackgroundRefresh &operator=(const TBackgroundRefresh &) = delete;
@@ -109,13 +114,8 @@ private:
     std::shared_ptr<TState> FState;
 };
 
-// The largest rate body taken: a real rate file is under 1 KiB, and 100,000
-// lines fit.
-inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
-
-// What a rate body must be: at most RateFileMaxSize, and either the central
-// bank's feed or, not markup, with at least one line "code=number". The feed
-// is turned into the rate file it holds (RateFileContents).
+// What a rate body must be: at most RateFileMaxSize (U_Rates), and give a
+// rate file (RateFileContents), which it is turned into.
 TBodyKind RateFileBody();
 
 // The rate address on the maker's server: the server followed by
@@ -128,21 +128,16 @@ QString RatesUrlOf(const TOnlineConfig &config);
 
 // What a fetched rate body puts into the rate file, told by its content:
 // a body in the rate file's own form as it came; the central bank's daily
-// XML feed as the rate lines it holds (RateFeedToRateText). Nothing for any
-// other markup or a body with no line "code=number": the old file stays.
-std::optional<QByteArray> RateFileContents(const QByteArray &body);
+// XML feed as the rate lines it holds (RateFeedToRateText). Either must then
+// pass RateTextFault (U_Rates) whole. Nothing for anything else, and *fault
+// (when given) says why: the old file stays.
+std::optional<QByteArray> RateFileContents(const QByteArray &body, QString *fault = nullptr);
 
 // True when the rate file is missing or older than eight hours at now.
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
-
-// True when a start at now will fetch something: the rate file or the
-// banner file is missing or older than eight hours. RefreshRates and
-// RefreshBanner decide with the same rules.
-bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 
 // Fetches the rate file when it is missing or older than eight hours at now,
 // from RatesUrlOf(config), into the place that ResolveDataFile gives. A body
 // that gives no rate file (RateFileContents) leaves the old file. True only
 // when a fetch was made and succeeded.
 bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
-bool RefreshRates(const TOnlineConfig &config, TDateTime now);

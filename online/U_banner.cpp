@@ -3,6 +3,7 @@
 #include "app/Edition.h"
 #include "main/U_Errors.h"
 #include "main/U_Integer.h"
+#include "main/U_LocalFile.h"
 #include "main/U_Rates.h"
 #include "online/CMSysUtils.h"
 #include "online/U_DataFiles.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int BannerWidth = 468;
 constexpr int BannerHeight = 60;
-
-QByteArray ReadFileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseCannotOpenFile(file);
-    return file.readAll();
-}
 
 void DrawStretched(QImage &canvas, const TPngPicture &picture)
 {
@@ -99,7 +92,9 @@ TBodyKind CounterBody()
 {
     // A captive network's page is a failed download, not a counter that is
     // no number.
-    return {CounterMaxSize, [](QByteArray &body) { return !IsMarkup(body); }};
+    return {CounterMaxSize, [](QByteArray &body) {
+                return IsMarkup(body) ? QStringLiteral("markup, not a counter") : QString();
+            }};
 }
 
 TBodyKind BannerPictureBody()
@@ -109,11 +104,11 @@ TBodyKind BannerPictureBody()
     return {BannerPictureMaxSize, [](QByteArray &body) {
                 try {
                     ReadPng(body);
-                    return true;
-                } catch (const TError &) {
-                    return false;
+                    return QString();
+                } catch (const TError &error) {
+                    return QStringLiteral("not a picture: ") + error.Message();
                 } catch (const std::bad_alloc &) {
-                    return false;
+                    return QStringLiteral("not a picture: out of memory");
                 }
             }};
 }
@@ -135,8 +130,8 @@ int PickBannerNumber(int count)
     return pick(generator);
 }
 
-bool DownloadBanner(const QString &baseUrl, const QString &target, const TBannerPicker &pick,
-                    TRefreshSession &session)
+bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSession &session,
+                    const TBannerPicker &pick)
 {
     QByteArray counter;
     if (!session.Fetch(baseUrl + QStringLiteral("count.txt"), QString(), CounterBody(), &counter))
@@ -147,33 +142,26 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, const TBanner
     return QFileInfo::exists(target);
 }
 
-bool DownloadBanner(const QString &baseUrl, const QString &target, const TBannerPicker &pick)
-{
-    TRefreshSession session;
-    return DownloadBanner(baseUrl, target, pick, session);
-}
-
 void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
 {
     const TDataFile file = ResolveDataFile(GetBannerFileName(config.ExecutablePath));
-    if (BannerNeedsUpdate(file.Read, now) && file.MakeWriteFolder())
-        DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, PickBannerNumber, session);
+    if (BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write) && file.MakeWriteFolder())
+        DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, session);
 }
 
-void RefreshBanner(const TOnlineConfig &config, TDateTime now)
+bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)
 {
-    TRefreshSession session;
-    RefreshBanner(config, now, session);
+    return RatesNeedRefresh(ResolveDataFile(RateFilePath(config.ProgramFolder)).Read, now)
+           || BannerNeedsUpdate(ResolveDataFile(GetBannerFileName(config.ExecutablePath)).Read,
+                                now);
 }
 
 bool DrawBanner(QImage &canvas, const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    if (!IsRegularFile(path))
         return false;
-    const qint64 size = QFileInfo(path).size();
-    if (size > PngMaxFileSize)
-        throw TError(Edition().PictureFileTooLarge.arg(size).arg(PngMaxFileSize));
-    DrawPngPicture(canvas, ReadPng(ReadFileBytes(path)));
+    DrawPngPicture(canvas,
+                   ReadPng(ReadRegularFile(path, PngMaxFileSize, Edition().PictureFileTooLarge)));
     return true;
 }
 

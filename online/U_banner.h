@@ -47,14 +47,16 @@ using TBannerPicker = std::function<int(int count)>;
 // behind), picks one of the pictures and fetches it to the target; true
 // when a file exists at the target afterwards, an old one included. A
 // failed counter fetch fetches no picture.
-bool DownloadBanner(const QString &baseUrl, const QString &target,
+bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSession &session,
                     const TBannerPicker &pick = PickBannerNumber);
-bool DownloadBanner(const QString &baseUrl, const QString &target, const TBannerPicker &pick,
-                    TRefreshSession &session);
 
 // The banner refresh of start-up: DownloadBanner when the banner is stale.
 void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
-void RefreshBanner(const TOnlineConfig &config, TDateTime now);
+
+// True when a start at now will fetch something: the rate file or the
+// banner file is missing or stale (FileNeedsRefresh). RefreshRates and
+// RefreshBanner decide with the same rules.
+bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 
 // Draws the PNG file onto the 468x60 banner image; false when there is no
 // file. A file that is not a valid picture raises TError and draws nothing.

@@ -79,21 +79,11 @@ public slots:
 // Short download time-outs, so that a dead server costs a test a second.
 TDownloadOptions QuickDownloadOptions();
 
-// Makes the quick options the default for downloads while it lives.
-class TQuickDownloads
+// A start's refresh session with the quick options.
+inline TRefreshSession QuickSession()
 {
-public:
-    TQuickDownloads() : FSaved(DefaultDownloadOptions())
-    {
-        SetDefaultDownloadOptions(QuickDownloadOptions());
-    }
-    ~TQuickDownloads() { SetDefaultDownloadOptions(FSaved); }
-    TQuickDownloads(const TQuickDownloads &) = delete;
-    TQuickDownloads &operator=(const TQuickDownloads &) = delete;
-
-private:
-    TDownloadOptions FSaved;
-};
+    return TRefreshSession(DefaultRefreshTime, QuickDownloadOptions());
+}
 
 // The names in a folder, hidden ones included, sorted.
 QStringList FolderEntries(const QString &folder);

@@ -116,11 +116,6 @@ int main(int argc, char **argv)
     const int startUpTime = qEnvironmentVariableIntValue("VALLUMO_TEST_STARTUP_TIME", &given);
     if (given)
         config.StartUpTime = std::chrono::milliseconds(startUpTime);
-    const QString caFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");
-    if (!caFile.isEmpty()) {
-        TDownloadOptions options = DefaultDownloadOptions();
-        options.CaFile = caFile;
-        SetDefaultDownloadOptions(options);
-    }
+    config.CaFile = qEnvironmentVariable("VALLUMO_TEST_CA_FILE");
     return RunVallumo(argc, argv, config);
 }

@@ -232,7 +232,8 @@ private slots:
             given = count;
             return chosen != 0 ? chosen : PickBannerNumber(count);
         };
-        QCOMPARE(DownloadBanner(BannerBaseUrl(server.Url()), target, pick), result);
+        TRefreshSession session = QuickSession();
+        QCOMPARE(DownloadBanner(BannerBaseUrl(server.Url()), target, session, pick), result);
         QCOMPARE(given, seenCount);
         QCOMPARE(server.RequestedPaths(), requests);
         QCOMPARE(ReadWholeFile(target), banner);
@@ -249,8 +250,9 @@ private slots:
         TScratchFolder scratch;
         folder.WriteFile(QStringLiteral("Vallumo.dat"), OldBanner);
         const QString target = folder.FilePath(QStringLiteral("Vallumo.dat"));
+        TRefreshSession session = QuickSession();
         try {
-            DownloadBanner(BannerBaseUrl(server.Url()), target);
+            DownloadBanner(BannerBaseUrl(server.Url()), target, session);
             QFAIL("no error");
         } catch (const TError &error) {
             QCOMPARE(error.Message(), QStringLiteral("'12 ' is not a valid integer value"));
@@ -271,8 +273,9 @@ private slots:
         working.WriteFile(QStringLiteral("temp.$$$"), "the user's own file");
         const QString saved = QDir::currentPath();
         QDir::setCurrent(working.Path());
-        const bool fetched = DownloadBanner(BannerBaseUrl(server.Url()),
-                                            folder.FilePath(QStringLiteral("Vallumo.dat")));
+        TRefreshSession session = QuickSession();
+        const bool fetched = DownloadBanner(
+            BannerBaseUrl(server.Url()), folder.FilePath(QStringLiteral("Vallumo.dat")), session);
         QDir::setCurrent(saved);
         QVERIFY(fetched);
         QCOMPARE(ReadWholeFile(working.FilePath(QStringLiteral("temp.$$$"))),
@@ -311,7 +314,8 @@ private slots:
             now = GetFileDate(folder.FilePath(QStringLiteral("Vallumo.dat"))) + age;
         }
         const TOnlineConfig config{server.Url(), folder.Path(), folder.FilePath(executable)};
-        RefreshBanner(config, now);
+        TRefreshSession session = QuickSession();
+        RefreshBanner(config, now, session);
         QCOMPARE(server.RequestCount(), requestCount);
         const QByteArray expected = requestCount == 0 ? OldBanner : PictureBody(1);
         QCOMPARE(ReadWholeFile(folder.FilePath(bannerName)), expected);
@@ -353,7 +357,8 @@ private slots:
         const QString target = folder.FilePath(QStringLiteral("Vallumo.dat"));
         folder.WriteFile(QStringLiteral("Vallumo.dat"), OldBanner);
 
-        QVERIFY(DownloadBanner(BannerBaseUrl(server.Url()), target));
+        TRefreshSession session = QuickSession();
+        QVERIFY(DownloadBanner(BannerBaseUrl(server.Url()), target, session));
 
         QCOMPARE(server.RequestedPaths(), Paths({"count.txt", "1.png"}));
         QCOMPARE(ReadWholeFile(target), OldBanner);
@@ -443,9 +448,6 @@ private slots:
             QCOMPARE(form.Image4->Picture(), BannerPlaceholderPicture());
         }
     }
-
-private:
-    TQuickDownloads FQuickDownloads;
 };
 
 QTEST_MAIN(TestBanner)

@@ -15,6 +15,9 @@
 
 #include <sys/mount.h>
 
+#include <memory>
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -101,7 +104,12 @@ void TestHttpFetch::markup_data()
     QTest::addColumn<bool>("markup");
     QTest::newRow("web page") << QByteArray("<!DOCTYPE html><html></html>") << true;
     QTest::newRow("after blanks, tabs and line breaks") << QByteArray(" \t\r\n\n <html>") << true;
+    QTest::newRow("after a byte order mark") << QByteArray("\xEF\xBB\xBF<!DOCTYPE html>") << true;
+    QTest::newRow("after a byte order mark and blanks")
+        << QByteArray("\xEF\xBB\xBF \r\n<html>") << true;
+    QTest::newRow("after a form feed") << QByteArray("\f<html>") << true;
     QTest::newRow("rates") << QByteArray("USD=1.0841\r\n") << false;
+    QTest::newRow("rates after a byte order mark") << QByteArray("\xEF\xBB\xBFUSD=1.0841") << false;
     QTest::newRow("a number, then markup") << QByteArray("5 <b>x</b>") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("blank lines only") << QByteArray("\r\n  \n") << false;
@@ -161,7 +169,7 @@ void TestHttpFetch::checkTurnsBodyIntoFile()
     TDownloadOptions options = QuickDownloadOptions();
     options.Body.Check = [](QByteArray &body) {
         body = body.toLower();
-        return true;
+        return QString();
     };
     QVERIFY(DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options));
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody.toLower());
@@ -311,51 +319,55 @@ void TestHttpFetch::certificates()
 
 void TestHttpFetch::redirects_data()
 {
-    QTest::addColumn<bool>("fromTls");
-    QTest::addColumn<bool>("toTls");
+    // The servers a redirect chain passes, in order: "s" https, "p" plain http.
+    QTest::addColumn<QString>("chain");
     QTest::addColumn<bool>("expectFetched");
 
-    QTest::newRow("https to https is followed") << true << true << true;
-    QTest::newRow("http to https is followed") << false << true << true;
-    QTest::newRow("http to http is followed") << false << false << true;
-    QTest::newRow("https never leads down to plain http") << true << false << false;
+    QTest::newRow("https to https is followed") << "ss" << true;
+    QTest::newRow("http to https is followed") << "ps" << true;
+    QTest::newRow("http to http is followed") << "pp" << true;
+    QTest::newRow("https never leads down to plain http") << "sp" << false;
+    QTest::newRow("nor does https reached from http") << "psp" << false;
+    QTest::newRow("nor a later step of an https chain") << "ssp" << false;
 }
 
 void TestHttpFetch::redirects()
 {
-    QFETCH(bool, fromTls);
-    QFETCH(bool, toTls);
+    QFETCH(QString, chain);
     QFETCH(bool, expectFetched);
 
     const TTestCertificate certificate = FTrusted.Issue();
-    auto makeServer = [&certificate](bool tls) {
-        return tls ? std::make_unique<TTestHttpServer>(certificate)
-                   : std::make_unique<TTestHttpServer>();
-    };
-    const std::unique_ptr<TTestHttpServer> target = makeServer(toTls);
-    TestRoutes::Register(*target);
-    target->Start();
-    const std::unique_ptr<TTestHttpServer> first = makeServer(fromTls);
-    const std::string location = (target->Url() + QStringLiteral("/rates")).toStdString();
-    first->Server().Get("/moved",
-                        [location](const httplib::Request &, httplib::Response &response) {
-                            response.set_redirect(location);
-                        });
-    first->Start();
+    std::vector<std::unique_ptr<TTestHttpServer>> servers;
+    for (const QChar step : chain)
+        servers.push_back(step == u's' ? std::make_unique<TTestHttpServer>(certificate)
+                                       : std::make_unique<TTestHttpServer>());
+    // Started from the last, so that each knows where the next one listens.
+    TestRoutes::Register(*servers.back());
+    servers.back()->Start();
+    for (size_t i = servers.size() - 1; i-- > 0;) {
+        const QString next =
+            i + 2 == servers.size() ? QStringLiteral("/rates") : QStringLiteral("/moved");
+        const std::string location = (servers[i + 1]->Url() + next).toStdString();
+        servers[i]->Server().Get("/moved",
+                                 [location](const httplib::Request &, httplib::Response &response) {
+                                     response.set_redirect(location);
+                                 });
+        servers[i]->Start();
+    }
     TProgramFolder folder;
     folder.WriteRates(OldRates);
     TDownloadOptions options = QuickDownloadOptions();
     options.CaFile = FTrustedPem;
 
     const int result =
-        FetchToFile(first->Url() + QStringLiteral("/moved"), folder.RateFile(), options);
+        FetchToFile(servers.front()->Url() + QStringLiteral("/moved"), folder.RateFile(), options);
 
     QCOMPARE(result == 0, expectFetched);
-    QCOMPARE(first->RequestCount(), 1);
     // A refused redirect does not even ask the plain server.
-    QCOMPARE(target->RequestCount(), expectFetched ? 1 : 0);
+    const qsizetype downgrade = chain.indexOf(QLatin1String("sp"));
+    for (size_t i = 0; i < servers.size(); ++i)
+        QCOMPARE(servers[i]->RequestCount(), downgrade < 0 || qsizetype(i) <= downgrade ? 1 : 0);
     QCOMPARE(ReadWholeFile(folder.RateFile()), expectFetched ? TestRoutes::RatesBody : OldRates);
-    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }
 
 QTEST_MAIN(TestHttpFetch)

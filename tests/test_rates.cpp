@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -166,24 +167,57 @@ private slots:
             QCOMPARE(converted, result);
     }
 
-    void looksLikeRateFile_data()
+    // What may replace a rate file: every line a rate that either edition
+    // reads back as a positive number.
+    void rateTextFault_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("rates");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray longest = "USD=1." + QByteArray(MaxRateValueLength - 2, '5');
         QTest::newRow("rate lines") << QByteArray("USD=1.1415\r\nJPY=185.31\r\n") << true;
         QTest::newRow("comma decimal") << QByteArray("USD=1,1415") << true;
-        QTest::newRow("one good line among others") << QByteArray("junk\nUSD=2\n") << true;
+        QTest::newRow("whole number, no line break") << QByteArray("USD=2") << true;
+        QTest::newRow("line feeds only") << QByteArray("USD=2\nJPY=185\n") << true;
+        QTest::newRow("longest value") << longest << true;
+        QTest::newRow("value one character longer") << longest + '5' << false;
+        QTest::newRow("one good line among others") << QByteArray("junk\nUSD=2\n") << false;
+        QTest::newRow("blank line between rates") << QByteArray("USD=2\r\n\r\nJPY=185") << false;
+        QTest::newRow("line feed then carriage return") << QByteArray("USD=2\n\rJPY=185") << false;
+        QTest::newRow("zero byte after the rates") << QByteArray("USD=2\r\n\0junk", 12) << false;
         QTest::newRow("captive portal page")
             << QByteArray("<html><body>Please log in</body></html>") << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("no name") << QByteArray("=5") << false;
+        QTest::newRow("lower-case code") << QByteArray("usd=2") << false;
+        QTest::newRow("code of four letters") << QByteArray("USDX=2") << false;
+        QTest::newRow("code with a blank") << QByteArray("US D=2") << false;
         QTest::newRow("value is no number") << QByteArray("USD=abc") << false;
+        QTest::newRow("zero") << QByteArray("USD=0.000") << false;
+        QTest::newRow("negative") << QByteArray("USD=-1") << false;
+        QTest::newRow("sign") << QByteArray("USD=+1") << false;
+        QTest::newRow("exponent") << QByteArray("USD=1e308") << false;
+        QTest::newRow("blank after the value") << QByteArray("USD=2 ") << false;
+        QTest::newRow("two separators") << QByteArray("USD=1.234,5") << false;
+        QTest::newRow("ending in a separator") << QByteArray("USD=2.") << false;
+        QTest::newRow("second equals sign") << QByteArray("USD=2=3") << false;
     }
-    void looksLikeRateFile()
+    void rateTextFault()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, rates);
-        QCOMPARE(LooksLikeRateFile(bytes), rates);
+        QFETCH(bool, accepted);
+        const QString fault = RateTextFault(bytes);
+        QVERIFY2(fault.isEmpty() == accepted, qPrintable(fault));
+        if (!accepted)
+            return;
+        // Whatever is accepted converts in both editions.
+        for (const auto &[euro, foreign, own] :
+             {std::tuple{"EUR=1.00", u',', u'.'}, std::tuple{"EUR=1,00", u'.', u','}}) {
+            const TRateList rates = MakeRateList(bytes, QLatin1String(euro), foreign, own);
+            for (qsizetype i = 0; i < rates.size(); ++i) {
+                const double rate = GetRate(rates, LineName(rates[i]), own);
+                QVERIFY(rate > 0 && std::isfinite(rate));
+            }
+        }
     }
 };
 

@@ -8,9 +8,13 @@
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
 
+#include "app/Edition.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -31,18 +35,18 @@ private slots:
     void fileBesideTheProgramWhateverTheWorkingDirectory();
     void bodyTakenByItsContent_data();
     void bodyTakenByItsContent();
+    void hostileRateBodyKeepsOldFile_data();
+    void hostileRateBodyKeepsOldFile();
     void hostileFeedKeepsOldFile_data();
     void hostileFeedKeepsOldFile();
     void rateBodyCap_data();
     void rateBodyCap();
+    void specialFilesAtStartUp_data();
+    void specialFilesAtStartUp();
     void sessionAfterAFailure_data();
     void sessionAfterAFailure();
     void startUpWithinTheDeadline_data();
     void startUpWithinTheDeadline();
-
-private:
-    // A dead server should cost these tests a second, not a quarter minute.
-    TQuickDownloads FQuickDownloads;
 };
 
 void TestRefresh::rateAddress()
@@ -66,6 +70,12 @@ void TestRefresh::refresh_data()
     QTest::newRow("stale file is fetched") << old << stale << "/rates" << true << true;
     QTest::newRow("fresh file is left alone") << old << fresh << "/rates" << false << false;
     QTest::newRow("a day old file is fetched") << old << 1.0 << "/rates" << true << true;
+    // A clock set to local time as if it were universal time is off by up
+    // to 14 hours; a date further ahead is a wrong one.
+    QTest::newRow("file dated 13 hours ahead is left alone")
+        << old << -13.0 / 24 << "/rates" << false << false;
+    QTest::newRow("file dated 15 hours ahead is fetched")
+        << old << -15.0 / 24 << "/rates" << true << true;
     QTest::newRow("page instead of rates keeps the old file")
         << old << stale << "/portal" << true << false;
     QTest::newRow("page with a rate-shaped line keeps the old file")
@@ -97,7 +107,8 @@ void TestRefresh::refresh()
     }
     const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
 
-    const bool result = RefreshRates(config, now);
+    TRefreshSession session = QuickSession();
+    const bool result = RefreshRates(config, now, session);
 
     QCOMPARE(result, expectResult);
     QCOMPARE(server.RequestCount() > 0, expectRequest);
@@ -149,12 +160,14 @@ struct TRefreshRun
     QStringList Entries;
 };
 
-TRefreshRun RefreshFrom(const QString &path, const QByteArray &body, const QByteArray &old)
+TRefreshRun RefreshFrom(const QString &path, const QByteArray &body, const QByteArray &old,
+                        int status = 200)
 {
     TTestHttpServer server;
     const std::string served = body.toStdString();
     server.Server().Get(path.toStdString(),
-                        [served](const httplib::Request &, httplib::Response &response) {
+                        [served, status](const httplib::Request &, httplib::Response &response) {
+                            response.status = status;
                             response.set_content(served, "text/xml");
                         });
     server.Start();
@@ -164,7 +177,8 @@ TRefreshRun RefreshFrom(const QString &path, const QByteArray &body, const QByte
     if (path != QLatin1String("/ezb/c_rates.php"))
         config.RatesUrl = server.Url() + path;
     TRefreshRun run;
-    run.Result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0);
+    TRefreshSession session = QuickSession();
+    run.Result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0, session);
     run.Contents = ReadWholeFile(folder.RateFile());
     run.Entries =
         QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -200,6 +214,56 @@ void TestRefresh::bodyTakenByItsContent()
     QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
 }
 
+void TestRefresh::hostileRateBodyKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    const QByteArray good = TestRoutes::RatesBody; // each row is one fault away from it
+    const auto feedRate = [](const QByteArray &rate) {
+        return TestFeeds::DailyFeed().replace("rate='1.1415'", "rate='" + rate + "'");
+    };
+
+    QTest::newRow("page after a byte order mark") << "\xEF\xBB\xBF" + TestRoutes::HtmlPage << 200;
+    QTest::newRow("page after a form feed") << "\f" + TestRoutes::HtmlPage << 200;
+    QTest::newRow("script line") << QByteArray("var seconds = 5;\r\n") << 200;
+    QTest::newRow("plain-text page with a setting")
+        << QByteArray("Please wait.\r\nretry=5\r\n") << 200;
+    QTest::newRow("setting alone") << QByteArray("retry=5\r\n") << 200;
+    QTest::newRow("rate that is no number") << QByteArray("USD=x\r\nGBP=0.8567\r\n") << 200;
+    QTest::newRow("1 MiB of junk after the rates") << good + QByteArray(1 << 20, 'x') << 200;
+    QTest::newRow("rate too large to read") << QByteArray("USD=1e400\r\nGBP=0.8567\r\n") << 200;
+    QTest::newRow("rate near the largest double")
+        << QByteArray("USD=1e308\r\nGBP=0.8567\r\n") << 200;
+    QTest::newRow("rate of zero") << QByteArray("USD=0\r\nGBP=0.8567\r\n") << 200;
+    QTest::newRow("negative rate") << QByteArray("USD=-1\r\nGBP=0.8567\r\n") << 200;
+    QTest::newRow("blank line between rates")
+        << QByteArray("USD=1.0841\r\n\r\nGBP=0.8567\r\n") << 200;
+    QTest::newRow("zero byte after the rates") << good + QByteArray("\0<html>", 7) << 200;
+    QTest::newRow("lower-case code") << QByteArray("usd=1.0841\r\nGBP=0.8567\r\n") << 200;
+    QTest::newRow("empty body") << QByteArray() << 200;
+    QTest::newRow("feed rate of 400 digits") << feedRate(QByteArray(400, '7')) << 200;
+    QTest::newRow("feed rate of 600 digits") << feedRate("1." + QByteArray(598, '7')) << 200;
+    QTest::newRow("feed rate of zero") << feedRate("0.0000") << 200;
+    QTest::newRow("part of a body (206)") << QByteArray("USD=1.5\r\n") << 206;
+    QTest::newRow("rates with status 203") << good << 203;
+    QTest::newRow("rates with status 404") << good << 404;
+}
+
+// Whatever the server sends, what replaces the rate file is one that the
+// table reads back and converts with; anything else leaves it byte for byte.
+void TestRefresh::hostileRateBodyKeepsOldFile()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const QByteArray old = TestFeeds::DailyRates();
+
+    const TRefreshRun run = RefreshFrom(QStringLiteral("/ezb/c_rates.php"), body, old, status);
+
+    QVERIFY(!run.Result);
+    QCOMPARE(run.Contents, old);
+    QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
+}
+
 void TestRefresh::hostileFeedKeepsOldFile_data()
 {
     TestFeeds::AddHostileRows();
@@ -232,16 +296,67 @@ void TestRefresh::rateBodyCap()
     QFETCH(qint64, size);
     QFETCH(bool, chunked);
     QFETCH(bool, fetched);
-    QByteArray body = "USD=1.0841\r\n";
-    body.append(size - body.size(), '\n');
+    // Rate lines to the byte: "USD=1" lines, the first with as many more
+    // digits as the size needs.
+    const QByteArray line = "USD=1\n";
+    QByteArray body = "USD=1" + QByteArray(int(size % line.size()), '0') + "\n";
+    body += line.repeated(int(size / line.size()) - 1);
+    QCOMPARE(body.size(), size);
     TTestHttpServer server;
     TestRoutes::ServeBody(server, "/ezb/c_rates.php", body, chunked);
     server.Start();
     TProgramFolder folder;
     const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
 
-    QCOMPARE(RefreshRates(config, Now()), fetched);
+    TRefreshSession session = QuickSession();
+    QCOMPARE(RefreshRates(config, Now(), session), fetched);
     QCOMPARE(QFileInfo(folder.RateFile()).size(), fetched ? size : 0);
+}
+
+void TestRefresh::specialFilesAtStartUp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipes") << "fifo";
+    QTest::newRow("links to a device") << "device";
+    QTest::newRow("links that lead nowhere") << "nowhere";
+}
+
+// A pipe or a device under the names of the rate file and the banner file is
+// no file: the start neither waits on it nor replaces it, and says what it
+// says when there is no rate file.
+void TestRefresh::specialFilesAtStartUp()
+{
+    QFETCH(QString, kind);
+    TTestHttpServer server;
+    server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/rates")));
+    TPngFixture grey;
+    grey.Samples = {128};
+    TestRoutes::ServeOneBanner(server, WritePng(grey));
+    server.Start();
+    TProgramFolder folder;
+    const QStringList names{QStringLiteral("rates.dat"), QStringLiteral("Vallumo.dat")};
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(folder.FilePath(name));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        else
+            QVERIFY(QFile::link(kind == QLatin1String("device")
+                                    ? QStringLiteral("/dev/zero")
+                                    : folder.FilePath(QStringLiteral("gone")),
+                                QString::fromLocal8Bit(path)));
+    }
+    TDialogRecorder dialogs;
+
+    TForm2 form(folder.Options(server.Url()));
+
+    QCOMPARE(server.RequestCount(), 0);
+    QCOMPARE(dialogs.Shown.size(), 1);
+    QCOMPARE(dialogs.LastText(), Edition().NoRatesMessage);
+    for (const QString &name : names) {
+        const QFileInfo info(folder.FilePath(name));
+        QCOMPARE(info.isSymLink(), kind != QLatin1String("fifo"));
+        QVERIFY(!info.isFile());
+    }
 }
 
 void TestRefresh::sessionAfterAFailure_data()
@@ -271,7 +386,7 @@ void TestRefresh::sessionAfterAFailure()
     const QString firstUrl = first.isEmpty()
                                  ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedLoopbackPort())
                                  : server.Url() + first;
-    TRefreshSession session(1s);
+    TRefreshSession session(1s, QuickDownloadOptions());
 
     QVERIFY(!session.Fetch(firstUrl, folder.RateFile(), RateFileBody()));
     QCOMPARE(session.Unreachable(), !secondFetched);

@@ -1,0 +1,170 @@
+// The program's own files are regular files: what is read, what is replaced,
+// and what neither.
+#include "TestSupport.h"
+
+#include "main/U_Errors.h"
+#include "main/U_LocalFile.h"
+#include "main/U_Rates.h"
+#include "online/U_HttpFetch.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+const QByteArray OldRates = "JPY=160\r\n";
+
+// The message of the error a call raises, or "" when it raises none.
+template <class F> QString ErrorOf(F &&call)
+{
+    try {
+        call();
+    } catch (const TError &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+// What stands at the name: "file" (a rate file), "fifo", "socket",
+// "link to file", "link to device", "link to fifo", "link to nothing".
+void MakeAt(const QString &path, const QString &kind, const QString &spare)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("file") || kind == QLatin1String("link to file")) {
+        const QString file = kind == QLatin1String("file") ? path : spare;
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(OldRates) == OldRates.size());
+        if (kind == QLatin1String("link to file"))
+            QVERIFY(QFile::link(spare, path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    } else if (kind == QLatin1String("socket")) {
+        const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(handle);
+    } else if (kind == QLatin1String("link to device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("link to fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(spare).constData(), 0644), 0);
+        QVERIFY(QFile::link(spare, path));
+    } else if (kind == QLatin1String("link to nothing")) {
+        QVERIFY(QFile::link(spare, path));
+    } else {
+        QFAIL("unknown kind");
+    }
+}
+
+// The file type at the name itself, links not followed.
+mode_t TypeAt(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+} // namespace
+
+class TestLocalFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("regular");
+        QTest::newRow("rate file") << "file" << true;
+        QTest::newRow("link to a rate file") << "link to file" << true;
+        QTest::newRow("named pipe") << "fifo" << false;
+        QTest::newRow("socket") << "socket" << false;
+        QTest::newRow("link to a device") << "link to device" << false;
+        QTest::newRow("link to a named pipe") << "link to fifo" << false;
+        QTest::newRow("link that leads nowhere") << "link to nothing" << false;
+    }
+    // A special file is neither read (which could block or never end) nor
+    // replaced; a link to a regular file is followed for both.
+    void onlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, regular);
+        TProgramFolder folder;
+        const QString path = folder.RateFile();
+        const QString spare = folder.FilePath(QStringLiteral("elsewhere"));
+        MakeAt(path, kind, spare);
+        const mode_t type = TypeAt(path);
+
+        QCOMPARE(IsRegularFile(path), regular);
+        QCOMPARE(MayReplaceFile(path), regular);
+        QByteArray read;
+        const QString error = ErrorOf(
+            [&] { read = ReadRegularFile(path, RateFileMaxSize, QStringLiteral("%1 > %2")); });
+        QCOMPARE(error.isEmpty(), regular);
+        QCOMPARE(read, regular ? OldRates : QByteArray());
+
+        QCOMPARE(ReplaceFileContents(path, "USD=2\r\n"), regular);
+        QCOMPARE(TypeAt(path), type); // a link stays a link, a pipe a pipe
+        if (regular)
+            QCOMPARE(ReadWholeFile(path), QByteArray("USD=2\r\n"));
+        QVERIFY(!FolderEntries(folder.Path()).join(u' ').contains(QLatin1String("rates.dat.")));
+    }
+
+    void sizeCap_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the cap") << RateFileMaxSize << true;
+        QTest::newRow("one byte over") << RateFileMaxSize + 1 << false;
+    }
+    void sizeCap()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        TProgramFolder folder;
+        folder.WriteRates(QByteArray(size, '\n'));
+        QByteArray bytes;
+        const QString error = ErrorOf([&] {
+            bytes = ReadRegularFile(folder.RateFile(), RateFileMaxSize,
+                                    QStringLiteral("%1 bytes, at most %2"));
+        });
+        QCOMPARE(error,
+                 read ? QString()
+                      : QStringLiteral("%1 bytes, at most %2").arg(size).arg(RateFileMaxSize));
+        QCOMPARE(bytes.size(), read ? size : 0);
+    }
+
+    // An old file that cannot be read is of no use: the folder decides
+    // whether it may be replaced. One that can be read but not written is
+    // kept as its owner made it.
+    void unreadableFileIsReplaced()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads and writes any file");
+        TProgramFolder folder;
+        folder.WriteRates(OldRates);
+        QVERIFY(QFile::setPermissions(folder.RateFile(), QFileDevice::Permissions()));
+        QVERIFY(MayReplaceFile(folder.RateFile()));
+        QVERIFY(ReplaceFileContents(folder.RateFile(), "USD=2\r\n"));
+        QCOMPARE(ReadWholeFile(folder.RateFile()), QByteArray("USD=2\r\n"));
+
+        QVERIFY(QFile::setPermissions(folder.RateFile(), QFileDevice::ReadOwner));
+        QVERIFY(!MayReplaceFile(folder.RateFile()));
+        QVERIFY(!ReplaceFileContents(folder.RateFile(), "GBP=3\r\n"));
+        QCOMPARE(ReadWholeFile(folder.RateFile()), QByteArray("USD=2\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalFile)
+#include "test_localfile.moc"

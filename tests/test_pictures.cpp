@@ -16,16 +16,21 @@
 
 namespace {
 
+// Pictures are compared premultiplied, as the build packs them and the screen
+// draws them. Taking them back to straight alpha would compare Qt's rounding
+// instead: it differs by one in faint pixels between instruction sets.
+constexpr QImage::Format Compared = QImage::Format_ARGB32_Premultiplied;
+
 // The picture file that the build packed into the program.
 QImage PictureFile(const QString &name)
 {
     QImageReader reader(QStringLiteral(VALLUMO_PICTURE_FILES "/") + name);
-    return reader.read().convertToFormat(QImage::Format_ARGB32);
+    return reader.read().convertToFormat(Compared);
 }
 
 QImage Pixels(const QPixmap &pixmap)
 {
-    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    return pixmap.toImage().convertToFormat(Compared);
 }
 
 } // namespace
@@ -85,6 +90,20 @@ private slots:
         QCOMPARE(Pixels(picture), PictureFile(file));
     }
 
+    void aPixelOffByOneStepFails()
+    {
+        // The faint edge of the icon, where straight alpha rounds differently:
+        // premultiplied, a packed pixel one step off still differs.
+        QImage packed = Pixels(ProgramIcon().pixmap(QSize(48, 48), 2.0));
+        const QImage file = PictureFile(QStringLiteral("icon_48@2x.png"));
+        QCOMPARE(packed, file);
+        const QRgb pixel = packed.pixel(66, 7);
+        QVERIFY(qAlpha(pixel) > 0 && qAlpha(pixel) < 255);
+        const int red = qRed(pixel) > 0 ? qRed(pixel) - 1 : 1;
+        packed.setPixel(66, 7, qRgba(red, qGreen(pixel), qBlue(pixel), qAlpha(pixel)));
+        QVERIFY(packed != file);
+    }
+
     void bannerCanvasKeepsOnePixelPerPoint()
     {
         // Banners are drawn onto it pixel by pixel, 468x60 whatever the screen.
@@ -127,7 +146,7 @@ private slots:
         TDialogRecorder dialogs;
         TForm2 form(folder.Options());
         const QRect banner(52 * 2, 12 * 2, 468 * 2, 60 * 2);
-        QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(banner),
+        QCOMPARE(form.grab().toImage().convertToFormat(Compared).copy(banner),
                  PictureFile(QStringLiteral("banner_placeholder@2x.png")));
 
         // A banner drawn onto the canvas replaces the placeholder.

@@ -4,15 +4,75 @@
 #include "app/Edition.h"
 #include "controls/U_Accessible.h"
 #include "main/U_Dialogs.h"
-#include "main/U_Fonts.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
+namespace {
+
+// Wine's Tahoma, which Debian's fonts-wine lays outside the font
+// configuration's folders (the package recommends fonts-wine).
+constexpr const char *WineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
+
+// The window's face. Its layout was drawn in MS Sans Serif 8 pt (13-pixel
+// cells), a bitmap face that free systems lack and whose faces in its
+// place set the note 20 to 40 % wider, so that it wraps. Measured against
+// Wine's copy of that face (the English note 295 pixels wide, the German
+// one 312), Wine's Tahoma at 11 pixels sets them at 301 and 319 and scales
+// on dense screens; Liberation Sans at 11 pixels, where that is missing,
+// at 305 and 321. The file is read once, the first time the window shows,
+// so that a start that never opens it does not pay for it.
+QFont AboutFont()
+{
+    static const QString family = [] {
+        if (QFileInfo(QString::fromLatin1(WineTahoma)).isFile()) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(WineTahoma));
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty())
+                return families.front();
+        }
+        return QStringLiteral("Liberation Sans");
+    }();
+    QFont font(family);
+    font.setPixelSize(11);
+    return font;
+}
+
+// The home-page link: a label that shows the focus frame around its text
+// when the keyboard has brought it there.
+class TLinkLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        const int width = qMin(fontMetrics().horizontalAdvance(text()) + 4, this->width());
+        frame.rect = QStyle::alignedRect(layoutDirection(), alignment(),
+                                         QSize(width, fontMetrics().height() + 2), rect());
+        frame.backgroundColor = palette().color(QPalette::Window);
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    }
+};
+
+} // namespace
 
 TForm3::TForm3(const QString &homePage, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -29,7 +89,7 @@ TForm3::TForm3(const QString &homePage, QWidget *parent)
 void TForm3::CreateControls()
 {
     setFixedSize(440, 131);
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13));
+    // The face is set on the first show (ShowFonts).
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -48,19 +108,18 @@ void TForm3::CreateControls()
     Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label8->setWordWrap(true);
 
-    url_harthorne = new QLabel(this);
+    url_harthorne = new TLinkLabel(this);
     url_harthorne->setObjectName(QStringLiteral("url_harthorne"));
     url_harthorne->setGeometry(249, 48, 158, 16);
     url_harthorne->setAlignment(Qt::AlignRight | Qt::AlignTop);
     url_harthorne->setTextFormat(Qt::PlainText);
     url_harthorne->setCursor(Qt::PointingHandCursor);
-    QFont link = PixelFont(QStringLiteral("MS Sans Serif"), 13);
-    link.setUnderline(true);
-    url_harthorne->setFont(link);
     QPalette blue = url_harthorne->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     url_harthorne->setPalette(blue);
     url_harthorne->installEventFilter(this);
+    // Reached by Tab before the OK button, and followed with Enter or Space.
+    url_harthorne->setFocusPolicy(Qt::StrongFocus);
 
     // The platform's OK button: its own word for OK and its check mark, which
     // comes with the first show (ShowButtonIcon).
@@ -107,9 +166,26 @@ void TForm3::ShowButtonIcon()
         BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton, nullptr, this));
 }
 
+void TForm3::ShowFonts()
+{
+    if (FFontsShown)
+        return;
+    FFontsShown = true;
+    const QFont face = AboutFont();
+    setFont(face);
+    Label8->setFont(face);
+    QFont link = face;
+    link.setUnderline(true);
+    url_harthorne->setFont(link);
+}
+
 void TForm3::showEvent(QShowEvent *event)
 {
+    ShowFonts();
     ShowButtonIcon();
+    // Enter closes the window, as the default button's; Tab goes on to the
+    // link.
+    BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
     Guarded([this] { FormShow(); });
     CentreOverOwner();
     QDialog::showEvent(event);
@@ -117,6 +193,19 @@ void TForm3::showEvent(QShowEvent *event)
 
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == url_harthorne) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                Guarded([this] { url_programClick(url_harthorne); });
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
     // A click is a press and a release of the left button over the link.
     if (watched == url_harthorne && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -35,7 +35,9 @@ protected:
 private:
     void CreateControls();
     void ShowButtonIcon();
+    void ShowFonts(); // the window's face, chosen and loaded on the first show
     void CentreOverOwner();
 
     QString FHomePage;
+    bool FFontsShown = false;
 };

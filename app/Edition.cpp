@@ -41,6 +41,8 @@ const TEditionTexts &EnglishEdition()
                         QStringLiteral("Type an amount to convert it into the second currency.")},
         .SecondAmount = {QStringLiteral("Amount in the second currency"),
                          QStringLiteral("Type an amount to convert it into the first currency.")},
+        .StepButtons = {QStringLiteral("Up and down"),
+                        QStringLiteral("Raises or lowers the amount by one.")},
         .FirstCurrency = {QStringLiteral("First currency"),
                           QStringLiteral("The currency of the first amount.")},
         .SecondCurrency = {QStringLiteral("Second currency"),
@@ -100,6 +102,8 @@ const TEditionTexts &GermanEdition()
         .SecondAmount = {QStringLiteral("Betrag in der zweiten Währung"),
                          QStringLiteral("Einen Betrag eingeben, um ihn in die erste Währung "
                                         "umzurechnen.")},
+        .StepButtons = {QStringLiteral("Auf und ab"),
+                        QStringLiteral("Erhöht oder senkt den Betrag um eins.")},
         .FirstCurrency = {QStringLiteral("Erste Währung"),
                           QStringLiteral("Die Währung des ersten Betrags.")},
         .SecondCurrency = {QStringLiteral("Zweite Währung"),

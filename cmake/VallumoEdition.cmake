@@ -30,13 +30,19 @@ function(vallumo_add_libraries)
     # pixels; the packer runs on the build machine.
     add_executable(vallumo_pack_pictures tools/pack_pictures.cpp)
     target_link_libraries(vallumo_pack_pictures PRIVATE Qt6::Gui)
+    # Ninja makes an output's folder, Make does not: the command makes it.
     set(packed ${PROJECT_BINARY_DIR}/generated/main/U_PictureData.cpp)
     add_custom_command(OUTPUT ${packed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/main
         COMMAND vallumo_pack_pictures ${packed} ${PROJECT_SOURCE_DIR}/resources
                 ${VALLUMO_PICTURE_NAMES}
         DEPENDS vallumo_pack_pictures ${VALLUMO_PICTURES}
         COMMENT "Packing the built-in pictures"
         VERBATIM)
+    # A target of its own, so that the generated source can be built alone
+    # (the suite builds it with Make's rules).
+    add_custom_target(vallumo_picture_data DEPENDS ${packed})
+    add_dependencies(vallumo_gui vallumo_picture_data)
     target_sources(vallumo_gui PRIVATE ${packed})
 endfunction()
 

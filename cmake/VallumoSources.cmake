@@ -35,6 +35,7 @@ set(VALLUMO_GUI_SOURCES
     controls/TSpinButton.cpp controls/TSpinButton.h
     controls/TCurrencyPicker.cpp controls/TCurrencyPicker.h
     controls/TPickerDelegate.cpp controls/TPickerDelegate.h
+    controls/TPickerModel.cpp controls/TPickerModel.h
     controls/TPickerStyle.cpp controls/TPickerStyle.h
     controls/TImage.cpp controls/TImage.h
     controls/U_Accessible.cpp controls/U_Accessible.h

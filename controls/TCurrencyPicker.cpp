@@ -4,10 +4,16 @@
 #include "controls/TPickerStyle.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QListView>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -33,8 +39,16 @@ bool IsCharacterKey(const QKeyEvent &event)
 } // namespace
 
 TCurrencyPicker::TCurrencyPicker(QWidget *parent)
-    : QComboBox(parent), FDelegate(new TPickerDelegate(this)), FClock(MonotonicMilliseconds)
+    : QComboBox(parent), FModel(new TPickerModel(this)), FDelegate(new TPickerDelegate(this)),
+      FClock(MonotonicMilliseconds)
 {
+    setModel(FModel);
+    // Any change of the entries may change the widest one.
+    const auto forget = [this] { FWidestEntry = -1; };
+    connect(FModel, &QAbstractItemModel::modelReset, this, forget);
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(FModel, &QAbstractItemModel::dataChanged, this, forget);
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
@@ -72,14 +86,72 @@ void TCurrencyPicker::PrepareList()
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view()->setTextElideMode(Qt::ElideNone);
+    // Every entry is one line of the same height: the list need not ask
+    // each of a long list's entries for its size.
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
     // Installed after the list's own filter, so it sees the keys first.
     view()->installEventFilter(this);
+}
+
+QAbstractItemView *TCurrencyPicker::List()
+{
+    PrepareList();
+    return view();
 }
 
 void TCurrencyPicker::showPopup()
 {
     PrepareList();
     QComboBox::showPopup();
+    // A drop-down list may be wider than its box: as wide as its widest
+    // entry, so that no name is cut. It stays on the screen, moving left
+    // if it must.
+    QWidget *popup = view()->window();
+    const int wanted = ListWidth();
+    if (!popup->isVisible() || popup->width() >= wanted)
+        return;
+    QRect frame = popup->geometry();
+    frame.setWidth(wanted);
+    if (const QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        if (frame.right() > available.right())
+            frame.moveRight(qMax(available.right(), available.left() + frame.width() - 1));
+        if (frame.left() < available.left())
+            frame.moveLeft(available.left());
+    }
+    popup->setGeometry(frame);
+}
+
+int TCurrencyPicker::ListWidth() const
+{
+    if (FWidestEntry < 0) {
+        // Measured once for each set of entries; the delegate says how
+        // wide an entry is drawn.
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (int i = 0, n = count(); i < n; ++i)
+            widest = qMax(widest, metrics.horizontalAdvance(EntryText(i)));
+        FWidestEntry = TPickerDelegate::EntryWidth(widest);
+    }
+    if (!FListPrepared)
+        return FWidestEntry;
+    // Beside the entries, the list's frames and its scroll bar.
+    const QAbstractItemView *list = view();
+    const QWidget *popup = list->window();
+    if (popup->isVisible())
+        return FWidestEntry + popup->width() - list->viewport()->width();
+    int chrome = 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        chrome += list->verticalScrollBar()->sizeHint().width();
+    return FWidestEntry + chrome;
+}
+
+void TCurrencyPicker::SetEntries(int count, TPickerModel::TSource source)
+{
+    const QScopedValueRollback guard(FProgramChange, true);
+    FModel->SetSource(count, std::move(source));
+    setCurrentIndex(-1);
 }
 
 void TCurrencyPicker::SetImages(const QList<QPixmap> &images)
@@ -93,31 +165,35 @@ int TCurrencyPicker::AddEntry()
     // A combo box selects its first entry by itself; the picker keeps none.
     const QScopedValueRollback guard(FProgramChange, true);
     const int before = currentIndex();
-    addItem(QString());
+    const int position = FModel->Append();
     setCurrentIndex(before);
-    return count() - 1;
+    return position;
 }
 
 void TCurrencyPicker::SetEntryText(int position, const QString &text)
 {
     const QScopedValueRollback guard(FProgramChange, true);
-    setItemText(position, text);
+    FModel->SetText(position, text);
+    if (position == currentIndex())
+        update();
 }
 
 void TCurrencyPicker::SetEntryImageIndex(int position, int imageIndex)
 {
     const QScopedValueRollback guard(FProgramChange, true);
-    setItemData(position, imageIndex, TPickerDelegate::ImageIndexRole);
+    FModel->SetImageIndex(position, imageIndex);
+    if (position == currentIndex())
+        update();
 }
 
 QString TCurrencyPicker::EntryText(int position) const
 {
-    return itemText(position);
+    return FModel->Entry(position).Text;
 }
 
 int TCurrencyPicker::EntryImageIndex(int position) const
 {
-    return itemData(position, TPickerDelegate::ImageIndexRole).toInt();
+    return FModel->Entry(position).ImageIndex;
 }
 
 void TCurrencyPicker::SetSelection(int position)
@@ -161,11 +237,7 @@ bool TCurrencyPicker::TypedKey(QKeyEvent *event)
     case Qt::Key_Enter: return false;
     default: break;
     }
-    QStringList entries;
-    entries.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        entries.append(itemText(i));
-    const int found = FSearch.Type(event->text(), entries);
+    const int found = FSearch.Type(event->text(), count(), [this](int i) { return EntryText(i); });
     if (found < 0)
         return false;
     setCurrentIndex(found); // raises changed() when the position differs
@@ -183,6 +255,16 @@ bool TCurrencyPicker::event(QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && IsCharacterKey(*key))
             FSearch.KeyPressed(FClock());
+    }
+    // The closed box may cut a long name; its tooltip shows it whole.
+    if (event->type() == QEvent::ToolTip) {
+        const QString text = EntryText(currentIndex());
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this, EntryRect());
+        return true;
     }
     return QComboBox::event(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/TPickerModel.h"
 #include "controls/TTypedSearch.h"
 
 #include <QComboBox>
@@ -31,6 +32,10 @@ public:
     // pictures.
     void SetImages(const QList<QPixmap> &images);
 
+    // Replaces every entry by count entries that source makes when they are
+    // shown or read; the picker holds none of them (a rate file may have
+    // hundreds of thousands of lines). No entry is selected afterwards.
+    void SetEntries(int count, TPickerModel::TSource source);
     int AddEntry(); // appends an empty entry; returns its position
     void SetEntryText(int position, const QString &text);
     void SetEntryImageIndex(int position, int imageIndex);
@@ -47,6 +52,13 @@ public:
     void SetClock(TClock clock) { FClock = std::move(clock); }
 
     void showPopup() override;
+    // The open list's view, made and set up now if it was not made yet.
+    QAbstractItemView *List();
+    bool ListMade() const { return FListPrepared; }
+
+    // The width the open list needs to show its widest entry whole, frame
+    // and scroll bar included.
+    int ListWidth() const;
 
 signals:
     void changed();
@@ -66,7 +78,9 @@ private:
     void PrepareList();
     void InitBoxOption(QStyleOptionComboBox &option) const;
 
+    TPickerModel *FModel = nullptr;
     TPickerDelegate *FDelegate = nullptr;
+    mutable int FWidestEntry = -1; // the widest entry's width; -1: not measured
     TTypedSearch FSearch;
     TClock FClock;
     bool FProgramChange = false;

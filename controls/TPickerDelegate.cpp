@@ -92,5 +92,6 @@ void TPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize TPickerDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QString text = index.data(Qt::DisplayRole).toString();
-    return QSize(36 + QFontMetrics(option.font).horizontalAdvance(text), EntryHeight(option.font));
+    return QSize(EntryWidth(QFontMetrics(option.font).horizontalAdvance(text)),
+                 EntryHeight(option.font));
 }

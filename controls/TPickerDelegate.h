@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/TPickerModel.h"
+
 #include <QList>
 #include <QPalette>
 #include <QPixmap>
@@ -14,7 +16,7 @@ class TPickerDelegate : public QStyledItemDelegate
 
 public:
     // Where an entry keeps the index of its coin in the image list.
-    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+    static constexpr int ImageIndexRole = TPickerModel::ImageIndexRole;
     static constexpr int CoinSize = 24;
 
     explicit TPickerDelegate(QObject *parent = nullptr);
@@ -23,6 +25,9 @@ public:
     // whoever else holds it).
     void SetImages(const QList<QPixmap> &images) { FImages = images; }
     const QPixmap *Coin(int imageIndex) const;
+
+    // How wide an entry whose text is textWidth wide is drawn.
+    static int EntryWidth(int textWidth) { return 36 + textWidth; }
 
     // The larger of the font's cell height plus 4 and the coin's height.
     static int EntryHeight(const QFont &font);

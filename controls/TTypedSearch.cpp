@@ -14,9 +14,15 @@ void TTypedSearch::Backspace()
 
 int TTypedSearch::Type(const QString &characters, const QStringList &entries)
 {
+    return Type(characters, int(entries.size()), [&](int i) { return entries[i]; });
+}
+
+int TTypedSearch::Type(const QString &characters, int count,
+                       const std::function<QString(int)> &entry)
+{
     const QString candidate = FText + characters;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].startsWith(candidate, Qt::CaseInsensitive)) {
+    for (int i = 0; i < count; ++i) {
+        if (entry(i).startsWith(candidate, Qt::CaseInsensitive)) {
             FText = candidate;
             return i;
         }

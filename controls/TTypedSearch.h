@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The typed search of a currency picker: characters typed in quick
@@ -26,6 +27,9 @@ public:
     // case ignored, and makes the candidate the search text; returns -1 and
     // keeps the search text when no entry does.
     int Type(const QString &characters, const QStringList &entries);
+    // The same over count entries that entry gives one by one, so that a
+    // long list need not be copied for every key.
+    int Type(const QString &characters, int count, const std::function<QString(int)> &entry);
 
     const QString &Text() const { return FText; }
 

@@ -1,5 +1,8 @@
 #include "controls/U_Accessible.h"
 
+#include "controls/TCurrencyPicker.h"
+
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QWidget>
@@ -11,15 +14,17 @@ namespace {
 class TMarker : public QObject
 {
 public:
-    enum class TKind { Link, Choice };
+    enum class TKind { Link, Choice, Steps };
 
-    TMarker(QWidget *widget, TKind kind, std::function<void()> follow = {})
-        : QObject(widget), Kind(kind), Follow(std::move(follow))
+    TMarker(QWidget *widget, TKind kind, std::function<void()> follow = {},
+            std::function<void(int)> step = {})
+        : QObject(widget), Kind(kind), Follow(std::move(follow)), Step(std::move(step))
     {
     }
 
     TKind Kind;
-    std::function<void()> Follow; // a link's target
+    std::function<void()> Follow;  // a link's target
+    std::function<void(int)> Step; // up/down buttons' step, +1 or -1
 };
 
 TMarker *MarkerOf(QObject *object)
@@ -56,19 +61,72 @@ public:
     }
 };
 
-// A drop-down list whose name is its own. Qt's combo box on Unix gives its
-// current entry as its name too, leaving the name to a label that these
-// windows do not have; the entry is its value here.
-class TChoiceAccessible : public QAccessibleWidget
+// An amount field's up/down buttons: one button with a name of its own and
+// the increase and decrease actions, where it would be a nameless filler.
+class TStepsAccessible : public QAccessibleWidget
+{
+public:
+    explicit TStepsAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::PushButton)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()};
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        const int direction =
+            actionName == increaseAction() ? 1 : (actionName == decreaseAction() ? -1 : 0);
+        if (TMarker *marker = MarkerOf(widget()); direction != 0 && marker && marker->Step)
+            marker->Step(direction);
+    }
+};
+
+// A drop-down list whose name is its own, read as name, role and chosen
+// entry ("First currency, combo box, EUR Euro"). Qt's combo box on Unix
+// gives its current entry as its name, leaving the name to a label that
+// these windows do not have. The entry is the box's value and its (read-only)
+// text, which is what the desktop's accessibility bridge hands on for a
+// combo box; the list is its child, with its entries and its selection.
+class TChoiceAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit TChoiceAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return Box()->currentText();
+            return Entry();
         return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = List() && List()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    // The list, made now if it was not made yet: only a screen reader asks.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(MakeList()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() && child->object() == List() ? 0 : -1;
     }
 
     QStringList actionNames() const override
@@ -84,8 +142,41 @@ public:
             QAccessibleWidget::doAction(actionName);
     }
 
+    // The chosen entry as text: no caret, no selection, not editable.
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return Entry().mid(start, end - start); }
+    int characterCount() const override { return int(Entry().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
 private:
     QComboBox *Box() const { return static_cast<QComboBox *>(widget()); }
+    QString Entry() const { return Box()->currentText(); }
+    // The list if it is made already.
+    QAbstractItemView *List() const
+    {
+        const auto *picker = qobject_cast<const TCurrencyPicker *>(Box());
+        return picker && !picker->ListMade() ? nullptr : Box()->view();
+    }
+    QAbstractItemView *MakeList() const
+    {
+        if (auto *picker = qobject_cast<TCurrencyPicker *>(Box()))
+            return picker->List();
+        return Box()->view();
+    }
 };
 
 QAccessibleInterface *MarkedFactory(const QString &, QObject *object)
@@ -97,22 +188,26 @@ QAccessibleInterface *MarkedFactory(const QString &, QObject *object)
         return nullptr;
     if (marker->Kind == TMarker::TKind::Choice)
         return new TChoiceAccessible(static_cast<QComboBox *>(object));
+    if (marker->Kind == TMarker::TKind::Steps)
+        return new TStepsAccessible(static_cast<QWidget *>(object));
     return new TLinkAccessible(static_cast<QWidget *>(object));
 }
 
 bool IsMarkedInterface(QAccessibleInterface *iface)
 {
-    return dynamic_cast<TLinkAccessible *>(iface) || dynamic_cast<TChoiceAccessible *>(iface);
+    return dynamic_cast<TLinkAccessible *>(iface) || dynamic_cast<TChoiceAccessible *>(iface)
+           || dynamic_cast<TStepsAccessible *>(iface);
 }
 
-void Mark(QWidget *widget, TMarker::TKind kind, std::function<void()> follow = {})
+void Mark(QWidget *widget, TMarker::TKind kind, std::function<void()> follow = {},
+          std::function<void(int)> step = {})
 {
     static const bool installed = [] {
         QAccessible::installFactory(&MarkedFactory);
         return true;
     }();
     Q_UNUSED(installed);
-    new TMarker(widget, kind, std::move(follow));
+    new TMarker(widget, kind, std::move(follow), std::move(step));
     // Qt may have made the widget's interface already (a label makes it when
     // its text is set); that one would hide the marked one.
     QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
@@ -136,4 +231,9 @@ void MarkAsLink(QWidget *widget, std::function<void()> follow)
 void MarkAsNamedChoice(QComboBox *box)
 {
     Mark(box, TMarker::TKind::Choice);
+}
+
+void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step)
+{
+    Mark(buttons, TMarker::TKind::Steps, {}, std::move(step));
 }

@@ -23,8 +23,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -128,6 +130,14 @@ void TForm2::DescribeControls()
     const TEditionTexts &edition = Edition();
     Describe(ed1, edition.FirstAmount);
     Describe(ed2, edition.SecondAmount);
+    for (TAmountEdit *field : {ed1, ed2}) {
+        TSpinButton *buttons = field->SpinButton();
+        MarkAsStepButtons(buttons, [buttons](int direction) {
+            emit buttons->pressed();
+            emit buttons->stepped(direction);
+        });
+        Describe(buttons, edition.StepButtons);
+    }
     MarkAsNamedChoice(cur1);
     MarkAsNamedChoice(cur2);
     Describe(cur1, edition.FirstCurrency);
@@ -158,6 +168,12 @@ void TForm2::WireEvents()
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
     connect(Image4, &TImage::clicked, this, [this] { Guarded([this] { Image4Click(Image4); }); });
+    // The about button takes no focus (Tab keeps to the four controls), so
+    // the desktop's help key reaches it from anywhere in the window.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this,
+            [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
 }
 
 void TForm2::FormCreate()
@@ -280,8 +296,6 @@ void TForm2::TakeNewRates()
     // The field the user works in keeps its focus and its text: only the
     // other one is converted again, in the current direction.
     QWidget *const focus = QApplication::focusWidget();
-    for (TCurrencyPicker *picker : {cur1, cur2})
-        picker->clear();
     FillCurrencyPickers();
     cur1->SetSelection(first);
     cur2->SetSelection(second);
@@ -338,22 +352,23 @@ void TForm2::DrawBannerFile()
 
 void TForm2::FillCurrencyPickers()
 {
-    for (int i = 0; i < FRateList->size(); ++i) {
-        AddPickerItem(cur1, i);
-        AddPickerItem(cur2, i);
-    }
+    // One entry for each line of the rate table, made from the line when
+    // it is shown or read: the pickers hold nothing per line, however long
+    // the rate file.
+    const int count = int(qMin<qsizetype>(FRateList->size(), std::numeric_limits<int>::max()));
+    for (TCurrencyPicker *picker : {cur1, cur2})
+        picker->SetEntries(count, [this](int index) { return PickerEntry(index); });
     cur1->SetSelection(0);
     cur2->SetSelection(cur2->count() > 1 ? 1 : -1);
 }
 
-void TForm2::AddPickerItem(TCurrencyPicker *picker, int index)
+TPickerEntry TForm2::PickerEntry(int index) const
 {
-    const int position = picker->AddEntry();
+    if (!FRateList || index < 0 || index >= FRateList->size())
+        return {};
     const QStringView code = LineName(FRateList->at(index));
     const int row = GetCurrencyIndex(code);
-    picker->SetEntryImageIndex(position, row);
-    picker->SetEntryText(position,
-                         code.toString() + QLatin1Char(' ') + GetCurrencyDescription(row));
+    return {code.toString() + QLatin1Char(' ') + GetCurrencyDescription(row), row};
 }
 
 QString TForm2::GetPickedCode(int position) const
@@ -363,14 +378,24 @@ QString TForm2::GetPickedCode(int position) const
     return blank == 0 ? text : CopyCount(text, 1, blank - 1);
 }
 
+// The table holds every rate in the edition's own separator (MakeRateList
+// turns the other one into it), so it is read with that one. Reading it
+// with the user's separator, which the amount fields use, would make every
+// rate unreadable wherever the two differ (an English edition under a
+// decimal comma, say), and after a change of regional settings.
+QChar TForm2::RateSeparator()
+{
+    return Edition().OwnSeparator;
+}
+
 double TForm2::GetRate(const QString &code) const
 {
-    return ::GetRate(*FRateList, code, FFormatSettings.DecimalSeparator);
+    return ::GetRate(*FRateList, code, RateSeparator());
 }
 
 double TForm2::ConvertAmount(const QString &source, const QString &target, double amount) const
 {
-    return ::ConvertAmount(*FRateList, source, target, amount, FFormatSettings.DecimalSeparator);
+    return ::ConvertAmount(*FRateList, source, target, amount, RateSeparator());
 }
 
 void TForm2::ed1Change(QObject *)
@@ -429,9 +454,10 @@ TDateTime TForm2::CurrentTime() const
 
 void TForm2::changeEvent(QEvent *event)
 {
-    // The separators follow the user's regional settings when they change;
-    // the date formats stay those read at start. Each field keeps its value
-    // in the new separators, so nothing converts.
+    // The amount fields' separators follow the user's regional settings
+    // when they change; the date formats stay those read at start. Each
+    // field keeps its value in the new separators, so nothing converts. The
+    // rate table keeps its own separator (RateSeparator).
     if (event->type() == QEvent::LocaleChange) {
         const TFormatSettings fresh = TFormatSettings::FromLocale(QLocale());
         FFormatSettings.DecimalSeparator = fresh.DecimalSeparator;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/TPickerModel.h"
 #include "main/U_DateTime.h"
 #include "main/U_Format.h"
 #include "main/U_Rates.h"
@@ -73,10 +74,15 @@ public:
 
     // The calculator's operations.
     void FillCurrencyPickers();
-    void AddPickerItem(TCurrencyPicker *picker, int index);
+    // The picker entry of a line of the rate table: its code, a blank and
+    // the catalogue's description, with the catalogue's coin.
+    TPickerEntry PickerEntry(int index) const;
     QString GetPickedCode(int position) const;
     double GetRate(const QString &code) const;
     double ConvertAmount(const QString &source, const QString &target, double amount) const;
+    // The decimal separator the rate table is written and read in: the
+    // edition's, whatever the user's regional settings.
+    static QChar RateSeparator();
     TDateTime GetRateFileDate() const;
 
     const TRateList &RateList() const { return *FRateList; }

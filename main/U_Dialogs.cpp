@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,13 +20,33 @@ TDialogHook &Hook()
     return hook;
 }
 
-// What both boxes share: the desktop's font, not the windows' own, and
-// plain text, since texts may come from the server and markup in them is
-// shown as it is.
+} // namespace
+
+int CaptionRoom(const QString &caption)
+{
+    // The window manager writes the caption in its own title font, mostly
+    // bold, beside its buttons; a box no wider than its short message would
+    // have the caption cut. The desktop's title font, bold, with room for
+    // three buttons and the frame, is a fair bound.
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(caption) + 140;
+}
+
+namespace {
+
+// What both boxes share: the desktop's font, not the windows' own; plain
+// text, since texts may come from the server and markup in them is shown as
+// it is; and room for the caption.
 void SetUpBox(QMessageBox &box)
 {
     box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     box.setTextFormat(Qt::PlainText);
+    // The box sizes itself to its layout, so the room goes into it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(CaptionRoom(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void CentreOnScreen(QMessageBox &box)

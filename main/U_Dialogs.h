@@ -28,6 +28,9 @@ void ShowInformation(const QString &text);
 // while it is shown.
 void ShowErrorBox(const QString &message);
 
+// The least width of a box whose caption the window manager shows whole.
+int CaptionRoom(const QString &caption);
+
 // Shows the message of the exception being handled in the error box.
 void ShowCurrentException(std::exception_ptr error) noexcept;
 

@@ -133,11 +133,13 @@ QString RatesUrlOf(const TOnlineConfig &config);
 // (when given) says why: the old file stays.
 std::optional<QByteArray> RateFileContents(const QByteArray &body, QString *fault = nullptr);
 
-// True when the rate file is missing or older than eight hours at now.
+// True when the rate file needs fetching at now (FileNeedsRefresh: missing,
+// unreadable, older than eight hours or dated too far ahead).
 bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
 
-// Fetches the rate file when it is missing or older than eight hours at now,
-// from RatesUrlOf(config), into the place that ResolveDataFile gives. A body
+// Fetches the rate file when RatesNeedRefresh says so and the place that
+// ResolveDataFile gives may be replaced (MayReplaceFile), from
+// RatesUrlOf(config), into that place. A body
 // that gives no rate file (RateFileContents) leaves the old file. True only
 // when a fetch was made and succeeded.
 bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);

@@ -16,7 +16,8 @@ QString BannerBaseUrl(const QString &serverUrl);
 // appended when it has none).
 QString GetBannerFileName(const QString &executablePath);
 
-// True when the file is missing or older than eight hours at now.
+// True when the file needs fetching at now (FileNeedsRefresh: missing,
+// unreadable, older than eight hours or dated too far ahead).
 bool BannerNeedsUpdate(const QString &path, TDateTime now);
 
 // The largest counter body taken.
@@ -50,7 +51,8 @@ using TBannerPicker = std::function<int(int count)>;
 bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSession &session,
                     const TBannerPicker &pick = PickBannerNumber);
 
-// The banner refresh of start-up: DownloadBanner when the banner is stale.
+// The banner refresh of start-up: DownloadBanner when the banner is stale
+// and its place may be replaced (MayReplaceFile).
 void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
 
 // True when a start at now will fetch something: the rate file or the

@@ -47,39 +47,64 @@ class TestEditions : public QObject
 private slots:
     void initTestCase()
     {
-        // A user whose regional settings write "1,5": the German edition is
-        // made for them, the English one cannot read its rates there.
+        // A user whose regional settings write "1,5".
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         SetUpApplication();
     }
 
-    void startUpUnderGermanSeparators()
+    // Every edition converts under every common number format: the rate
+    // table is read in its own separator, the amount fields show the
+    // user's, at start and after the user changes them.
+    void convertsUnderEveryNumberFormat_data()
     {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("amount"); // 10 EUR in USD, as ed2 shows it
+        QTest::newRow("decimal comma, point grouping (de_DE)") << "de_DE"
+                                                               << "12,35";
+        QTest::newRow("decimal point (en_US)") << "en_US"
+                                               << "12.35";
+        QTest::newRow("English with a decimal comma (en_DK)") << "en_DK"
+                                                              << "12,35";
+    }
+
+    void convertsUnderEveryNumberFormat()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, amount);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
         TProgramFolder folder;
-        folder.WriteRates("USD=1.2345\r\n");
+        folder.WriteRates("USD=1.2346\r\nJPY=150,5\r\n");
         TDialogRecorder dialogs;
         TForm2 form(folder.Options());
+        QLocale::setDefault(before);
 
         QCOMPARE(form.windowTitle(), Pick("Orvel Currency Converter", "Orvel Währungsrechner"));
         QCOMPARE(form.cur2->EntryText(1), Pick("USD United States Dollar", "USD US-Dollar"));
-        if (German) {
-            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1,00", "USD=1,2345"}));
-            QCOMPARE(form.GetRate(QStringLiteral("USD")), 1.2345);
-            QCOMPARE(form.ConvertAmount(QStringLiteral("EUR"), QStringLiteral("USD"), 10), 12.345);
-            QVERIFY(form.lab_update->text().startsWith(QStringLiteral("Letztes Kurs-Update: ")));
-            QCOMPARE(dialogs.Shown.size(), 0);
-        } else {
-            // Even the euro line is no number here; start-up ends at the
-            // first conversion and the update label keeps its design text.
-            QCOMPARE(form.RateList().ToStringList(), QStringList({"EUR=1.00", "USD=1.2345"}));
-            QCOMPARE(dialogs.Shown.size(), 1);
-            QCOMPARE(dialogs.Shown[0].Kind, TDialogKind::Error);
-            QCOMPARE(dialogs.Shown[0].Caption, QStringLiteral("Orvel Currency Calculator"));
-            QCOMPARE(dialogs.Shown[0].Text,
-                     QStringLiteral("'1.00' is not a valid floating point value."));
-            QCOMPARE(form.lab_update->text(), QStringLiteral("Last update: "));
-            QVERIFY_THROWS_EXCEPTION(TError, form.GetRate(QStringLiteral("USD")));
-        }
+        QCOMPARE(form.RateList().ToStringList(),
+                 German ? QStringList({"EUR=1,00", "USD=1,2346", "JPY=150,5"})
+                        : QStringList({"EUR=1.00", "USD=1.2346", "JPY=150.5"}));
+        QCOMPARE(form.GetRate(QStringLiteral("USD")), 1.2346);
+        QCOMPARE(form.GetRate(QStringLiteral("JPY")), 150.5);
+        QCOMPARE(dialogs.Shown.size(), 0);
+        QVERIFY(form.lab_update->text().startsWith(
+            Pick("Last conversion rate update: ", "Letztes Kurs-Update: ")));
+
+        form.ed1->SetValue(10);
+        form.ed1Change(form.ed1); // a hidden field raises no change of its own
+        QCOMPARE(form.ed2->text(), amount);
+
+        // The user switches to the other separator while the program runs.
+        const bool comma = amount.contains(QLatin1Char(','));
+        QLocale::setDefault(comma ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                  : QLocale(QLocale::German, QLocale::Germany));
+        QEvent localeChange(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(&form, &localeChange);
+        QLocale::setDefault(before);
+        form.cur2->SetSelection(2);
+        form.ed1Change(form.cur2);
+        QCOMPARE(form.ed2->text(), comma ? QStringLiteral("1,505.00") : QStringLiteral("1.505,00"));
+        QCOMPARE(dialogs.Shown.size(), 0);
     }
 
     void noRateFile()

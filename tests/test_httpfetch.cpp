@@ -9,6 +9,7 @@
 
 #include "online/CMSysUtils.h"
 #include "online/U_HttpFetch.h"
+#include "online/U_Refresh.h"
 
 #include <QDir>
 #include <QtTest>
@@ -88,6 +89,8 @@ private slots:
     void fullDisk();
     void certificates_data();
     void certificates();
+    void logSaysWhyAFetchFailed_data();
+    void logSaysWhyAFetchFailed();
     void redirects_data();
     void redirects();
 
@@ -315,6 +318,63 @@ void TestHttpFetch::certificates()
     QCOMPARE(result == 0, expectFetched);
     QCOMPARE(ReadWholeFile(folder.RateFile()), expectFetched ? TestRoutes::RatesBody : OldRates);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+namespace {
+
+QStringList Logged;
+
+void KeepOnlineMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) == QLatin1String("vallumo.online"))
+        Logged.append(message);
+}
+
+} // namespace
+
+void TestHttpFetch::logSaysWhyAFetchFailed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason"); // in the line of the fetch
+    QTest::newRow("page") << "/portal"
+                          << "markup that is not the daily rate feed";
+    QTest::newRow("script line") << "/portal-script"
+                                 << "markup";
+    QTest::newRow("HTTP error") << "/missing"
+                                << "libcurl error 22";
+    QTest::newRow("body over the cap") << "/endless"
+                                       << "the body grew past";
+    QTest::newRow("success") << "/rates"
+                             << "24 bytes";
+}
+
+// Off by default; on, each fetch says its address and what became of it.
+void TestHttpFetch::logSaysWhyAFetchFailed()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TDownloadOptions options = QuickDownloadOptions();
+    options.Body = RateFileBody();
+    const QString url = server.Url() + path;
+    Logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepOnlineMessage);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    QByteArray body;
+
+    FetchBody(url, options, body);
+    QCOMPARE(Logged, QStringList());
+    QLoggingCategory::setFilterRules(QStringLiteral("vallumo.online.debug=true"));
+    FetchBody(url, options, body);
+
+    QCOMPARE(Logged.size(), 1);
+    QVERIFY2(Logged.front().contains(url) && Logged.front().contains(reason),
+             qPrintable(Logged.front()));
 }
 
 void TestHttpFetch::redirects_data()

@@ -43,6 +43,7 @@ private slots:
     void rateBodyCap();
     void specialFilesAtStartUp_data();
     void specialFilesAtStartUp();
+    void oversizedRateFileIsReported();
     void sessionAfterAFailure_data();
     void sessionAfterAFailure();
     void startUpWithinTheDeadline_data();
@@ -357,6 +358,22 @@ void TestRefresh::specialFilesAtStartUp()
         QCOMPARE(info.isSymLink(), kind != QLatin1String("fifo"));
         QVERIFY(!info.isFile());
     }
+}
+
+// The local rate file has the download's cap: one larger is reported and not
+// read, and the start goes on.
+void TestRefresh::oversizedRateFileIsReported()
+{
+    TProgramFolder folder;
+    folder.WriteRates("USD=2\r\n" + QByteArray(RateFileMaxSize, '\n'));
+    TDialogRecorder dialogs;
+
+    TForm2 form(folder.Options());
+
+    QCOMPARE(dialogs.Shown.size(), 1);
+    QCOMPARE(dialogs.LastText(),
+             Edition().RateFileTooLarge.arg(RateFileMaxSize + 7).arg(RateFileMaxSize));
+    QCOMPARE(form.RateList().size(), 0);
 }
 
 void TestRefresh::sessionAfterAFailure_data()

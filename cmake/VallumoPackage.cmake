@@ -28,7 +28,9 @@ folder. English (vallumo) and German (vallumo-de) editions.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 # The German edition's standard buttons, and the faces that stand in for the
-# layout's Windows fonts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation, fonts-dejavu-core")
+# layout's Windows fonts (the about window loads Wine's Tahoma from
+# fonts-wine when it is there).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, fonts-liberation, fonts-dejavu-core, fonts-wine")
 
 include(CPack)

@@ -89,6 +89,8 @@ private slots:
                                     "libqt6core6", "libc6", "libstdc++6", "libpng16-16"})
             QVERIFY2(depends.contains(package), depends.constData());
         QVERIFY(Field("Recommends").contains("qt6-translations-l10n"));
+        // The about window's face, loaded from it when present.
+        QVERIFY(Field("Recommends").contains("fonts-wine"));
     }
 
     void contents()

@@ -15,6 +15,7 @@ test=(
     libcpp-httplib-dev libssl-dev
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream file
+    lintian devscripts
 )
 bench=(
     libbenchmark-dev

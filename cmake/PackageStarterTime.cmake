@@ -5,8 +5,7 @@
 # published, which the update label shows. So the package is unpacked, those
 # files get their time back, and dpkg-deb packs it again: it sorts the
 # entries, owns them by root and clamps times to SOURCE_DATE_EPOCH, which
-# leaves the earlier publishing time as it is. The umask is pinned so that
-# the unpacked modes are the package's own.
+# leaves the earlier publishing time as it is.
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(NOT package MATCHES "\\.deb$")
         continue()
@@ -18,6 +17,13 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                     RESULT_VARIABLE result)
     if(result)
         message(FATAL_ERROR "cannot unpack ${package}")
+    endif()
+    # CPack stages the files under the packer's umask and keeps its folder
+    # modes: folders become 0755, and no file is writable but by its owner or
+    # unreadable by anyone (the package's files are 0644 and 0755).
+    execute_process(COMMAND chmod -R u+rw,go-w,a+rX "${root}" RESULT_VARIABLE result)
+    if(result)
+        message(FATAL_ERROR "cannot set the modes in ${root}")
     endif()
     foreach(file IN LISTS CPACK_VALLUMO_STARTER_RATES)
         execute_process(COMMAND touch -m -d "${CPACK_VALLUMO_STARTER_RATES_TIME}" "${root}/${file}"

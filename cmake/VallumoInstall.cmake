@@ -15,7 +15,9 @@
 
 set(VALLUMO_ICON_NAME org.example.Vallumo)
 set(VALLUMO_PROGRAM_DIR lib/vallumo)
-# Folders are made 0755 whatever the umask of whoever installs or packs.
+# Folders are made 0755, not group-writable under a umask of 002; a stricter
+# umask still narrows them (mkdir applies it), so the package sets its modes
+# again after CPack (PackageStarterTime.cmake).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The starter rates were published on 6 July 2026 at 16:00 in Frankfurt,

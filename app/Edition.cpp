@@ -37,6 +37,7 @@ const TEditionTexts &EnglishEdition()
             QStringLiteral("Rate file too large: the file holds %1 bytes (at most %2)"),
         .QtTranslation = QString(),
         .DesktopId = QStringLiteral("org.example.Vallumo.English"),
+        .StoreFolder = QStringLiteral("vallumo"),
         .FirstAmount = {QStringLiteral("Amount in the first currency"),
                         QStringLiteral("Type an amount to convert it into the second currency.")},
         .SecondAmount = {QStringLiteral("Amount in the second currency"),
@@ -96,6 +97,7 @@ const TEditionTexts &GermanEdition()
             QStringLiteral("Kursdatei zu groß: Die Datei enthält %1 Bytes (höchstens %2)"),
         .QtTranslation = QStringLiteral("qtbase_de"),
         .DesktopId = QStringLiteral("org.example.Vallumo.German"),
+        .StoreFolder = QStringLiteral("vallumo-de"),
         .FirstAmount = {QStringLiteral("Betrag in der ersten Währung"),
                         QStringLiteral("Einen Betrag eingeben, um ihn in die zweite Währung "
                                        "umzurechnen.")},

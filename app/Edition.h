@@ -59,6 +59,9 @@ struct TEditionTexts
     // The edition's desktop entry, without ".desktop"; the two editions are
     // two programs with a menu entry each.
     QString DesktopId;
+    // The per-user store's folder below the user's data folder: fixed,
+    // lowercase and without spaces, so that a new title orphans no files.
+    QString StoreFolder;
 
     // The accessible names and descriptions of the controls that carry no
     // text of their own. The link's description holds the address as %1.

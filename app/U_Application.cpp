@@ -7,6 +7,7 @@
 #include "main/U_Fonts.h"
 #include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
+#include "online/U_DataFiles.h"
 #include "online/U_Refresh.h"
 #include "online/U_banner.h"
 
@@ -88,11 +89,12 @@ void PreloadHttpWhenDue(int argc, char **argv)
 // The application and its windows, until the main window is closed.
 int RunApplication(int &argc, char **argv, const TAppConfig &config)
 {
-    // The application title names the program on the task bar, captions its
-    // message boxes and names its per-user data folder. It is set before the
-    // application object so that the look at the data files below already
-    // finds that folder.
+    // The application title names the program on the task bar and captions
+    // its message boxes. The per-user store has a fixed name of its own; files
+    // left in the folder once named after the title move there before the
+    // look at the data files below.
     QCoreApplication::setApplicationName(Edition().ApplicationTitle);
+    MoveOldUserStore();
     PreloadHttpWhenDue(argc, argv);
     QApplication application(argc, argv);
     // Ties the windows to the edition's menu entry.

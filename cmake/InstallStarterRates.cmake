@@ -1,6 +1,6 @@
 # Copies the starter rate file to TARGET unless a rate file is already there,
-# and gives the copy the time its rates were set (6 July 2026, 16:00 local),
-# so that the update label tells their true age.
+# and gives the copy the time its rates were published (6 July 2026, 16:00
+# in Frankfurt, 14:00 UTC), so that the update label tells their true age.
 if(EXISTS "${TARGET}")
     return()
 endif()
@@ -13,5 +13,5 @@ if(NOT source_name STREQUAL "rates.dat")
 endif()
 find_program(TOUCH touch)
 if(TOUCH)
-    execute_process(COMMAND ${TOUCH} -m -t 202607061600.00 "${TARGET}")
+    execute_process(COMMAND ${TOUCH} -m -d "2026-07-06 14:00:00 UTC" "${TARGET}")
 endif()

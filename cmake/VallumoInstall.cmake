@@ -6,6 +6,8 @@
 #   P/share/applications/org.example.Vallumo.{English,German}.desktop
 #   P/share/icons/hicolor/<n>x<n>/apps/org.example.Vallumo.png
 #   P/share/metainfo/org.example.Vallumo.metainfo.xml
+#   P/share/man/man1/vallumo.1.gz, vallumo-de.1.gz
+#   P/share/doc/vallumo/copyright, changelog.gz
 #
 # Each edition keeps a folder of its own, as in the build tree, since its
 # rate file and banner file are named after the folder of the executable. The
@@ -13,6 +15,14 @@
 
 set(VALLUMO_ICON_NAME org.example.Vallumo)
 set(VALLUMO_PROGRAM_DIR lib/vallumo)
+# Folders are made 0755, not group-writable under a umask of 002; a stricter
+# umask still narrows them (mkdir applies it), so the package sets its modes
+# again after CPack (PackageStarterTime.cmake).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The starter rates were published on 6 July 2026 at 16:00 in Frankfurt,
+# 14:00 UTC: an instant, whatever the time zone of the build.
+set(VALLUMO_STARTER_RATES_TIME "2026-07-06 14:00:00 UTC")
 
 # vallumo_install_edition(<suffix> <folder> <launcher>)
 function(vallumo_install_edition suffix folder launcher)
@@ -21,21 +31,39 @@ function(vallumo_install_edition suffix folder launcher)
     # rather than folders relative to them.
     set_target_properties(vallumo_${suffix} PROPERTIES INSTALL_RPATH "")
     install(TARGETS vallumo_${suffix} RUNTIME DESTINATION ${dir})
-    # The starter rates keep the time they were set (6 July 2026, 16:00
-    # local), so that the update label tells their true age and the first
-    # start with network replaces them.
+    # The starter rates keep the time they were set, so that the update label
+    # tells their true age and the first start with network replaces them.
     install(FILES ${PROJECT_SOURCE_DIR}/resources/rates.dat DESTINATION ${dir})
     install(CODE "
-        set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-        execute_process(COMMAND touch -m -t 202607061600.00 \"\${root}/${dir}/rates.dat\"
+        set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/rates.dat\")
+        execute_process(COMMAND touch -m -d \"${VALLUMO_STARTER_RATES_TIME}\" \"\${file}\"
                         RESULT_VARIABLE result)
         if(result)
-            message(FATAL_ERROR \"cannot set the time of \${root}/${dir}/rates.dat\")
+            message(FATAL_ERROR \"cannot set the time of \${file}\")
         endif()
-        file(MAKE_DIRECTORY \"\${root}/bin\")
-        file(CREATE_LINK ../${dir}/Vallumo \"\${root}/bin/${launcher}\" SYMBOLIC)
-        message(STATUS \"Installing: \${root}/bin/${launcher} -> ../${dir}/Vallumo\")
     ")
+    # The launcher, a relative link made in the build tree and installed as
+    # a link.
+    set(link ${PROJECT_BINARY_DIR}/packaging/bin/${launcher})
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging/bin)
+    file(CREATE_LINK ../${dir}/Vallumo ${link} SYMBOLIC)
+    install(FILES ${link} DESTINATION bin)
+endfunction()
+
+# The manual pages and the changelog, compressed as Debian wants them:
+# gzip -n stores no name and no time, so the same text gives the same bytes.
+find_program(VALLUMO_GZIP gzip)
+mark_as_advanced(VALLUMO_GZIP)
+set(VALLUMO_COMPRESSED_DOCS)
+function(vallumo_compress source output)
+    set(out ${PROJECT_BINARY_DIR}/packaging/${output})
+    get_filename_component(out_dir ${out} DIRECTORY)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND ${VALLUMO_GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${out}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+        COMMENT "Compressing ${source}")
+    set(VALLUMO_COMPRESSED_DOCS ${VALLUMO_COMPRESSED_DOCS} ${out} PARENT_SCOPE)
 endfunction()
 
 if(VALLUMO_BUILD_PROGRAMS)
@@ -52,6 +80,18 @@ if(VALLUMO_BUILD_PROGRAMS)
                 DESTINATION share/icons/hicolor/${size}x${size}/apps
                 RENAME ${VALLUMO_ICON_NAME}.png)
     endforeach()
+
+    vallumo_compress(packaging/man/vallumo.1 man/vallumo.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/man/vallumo.1.gz DESTINATION share/man/man1)
+    if(VALLUMO_BUILD_GERMAN)
+        vallumo_compress(packaging/man/vallumo-de.1 man/vallumo-de.1.gz)
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/man/vallumo-de.1.gz
+                DESTINATION share/man/man1)
+    endif()
+    vallumo_compress(packaging/changelog doc/changelog.gz)
+    add_custom_target(vallumo_docs ALL DEPENDS ${VALLUMO_COMPRESSED_DOCS})
+    install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
+            DESTINATION share/doc/vallumo)
 
     configure_file(packaging/org.example.Vallumo.metainfo.xml.in
                    ${PROJECT_BINARY_DIR}/packaging/org.example.Vallumo.metainfo.xml @ONLY)

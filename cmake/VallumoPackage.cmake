@@ -28,7 +28,19 @@ folder. English (vallumo) and German (vallumo-de) editions.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 # The German edition's standard buttons, and the faces that stand in for the
-# layout's Windows fonts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation, fonts-dejavu-core")
+# layout's Windows fonts (the about window loads Wine's Tahoma from
+# fonts-wine when it is there).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, fonts-liberation, fonts-dejavu-core, fonts-wine")
+
+
+# The starter rate files keep their publishing time in the package, also when
+# SOURCE_DATE_EPOCH is set (cmake/PackageStarterTime.cmake).
+set(CPACK_VALLUMO_STARTER_RATES usr/${VALLUMO_PROGRAM_DIR}/english/rates.dat)
+if(VALLUMO_BUILD_GERMAN)
+    list(APPEND CPACK_VALLUMO_STARTER_RATES usr/${VALLUMO_PROGRAM_DIR}/german/rates.dat)
+endif()
+set(CPACK_VALLUMO_STARTER_RATES_TIME ${VALLUMO_STARTER_RATES_TIME})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageStarterTime.cmake)
 
 include(CPack)

@@ -4,7 +4,6 @@
 #include "controls/TPickerStyle.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
@@ -343,6 +342,7 @@ void TCurrencyPicker::wheelEvent(QWheelEvent *event)
 void TCurrencyPicker::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
+        FWidestEntry = -1; // measured in the old font
         // Before the list is made a new font concerns the box alone; the
         // combo box would make the list just to hand the font on, and
         // PrepareList hands it on when the list is made.

@@ -1,7 +1,10 @@
 #include "online/U_DataFiles.h"
 
-#include <QCoreApplication>
+#include "app/Edition.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -35,10 +38,44 @@ TDataFile ResolveDataFile(const QString &besideProgram)
 
 QString UserDataFolder()
 {
-    // Without a name the location would be the shared data folder itself.
-    if (QCoreApplication::applicationName().isEmpty())
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || Edition().StoreFolder.isEmpty())
         return QString();
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return QDir(data).filePath(Edition().StoreFolder);
+}
+
+void MoveOldUserStore()
+{
+    const QString store = UserDataFolder();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (store.isEmpty() || Edition().ApplicationTitle.isEmpty())
+        return;
+    const QDir old(QDir(data).filePath(Edition().ApplicationTitle));
+    // The rate file and the banner file (named after the executable, Vallumo).
+    const QStringList names = {QStringLiteral("rates.dat"), QStringLiteral("Vallumo.dat")};
+    bool found = false;
+    for (const QString &name : names) {
+        if (QFileInfo::exists(QDir(store).filePath(name)))
+            return;
+        found = found || QFileInfo(old.filePath(name)).isFile();
+    }
+    if (!found || !QDir().mkpath(store))
+        return;
+    for (const QString &name : names) {
+        const QString from = old.filePath(name);
+        const QString to = QDir(store).filePath(name);
+        if (!QFileInfo(from).isFile())
+            continue;
+        const QDateTime time = QFileInfo(from).lastModified();
+        // A rename keeps the time; a copy to another file system does not.
+        if (QFile::rename(from, to) && QFileInfo(to).lastModified() != time) {
+            QFile moved(to);
+            if (moved.open(QIODevice::ReadWrite))
+                moved.setFileTime(time, QFileDevice::FileModificationTime);
+        }
+    }
+    // Only when nothing else is left in it.
+    QDir(data).rmdir(Edition().ApplicationTitle);
 }
 
 bool FolderWritable(const QString &folder)

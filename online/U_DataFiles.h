@@ -26,10 +26,16 @@ struct TDataFile
 // The places of the file whose path beside the executable is besideProgram.
 TDataFile ResolveDataFile(const QString &besideProgram);
 
-// The edition's per-user data folder (QStandardPaths::AppLocalDataLocation,
-// named after the application title); not created here. Empty when the
-// system names none.
+// The edition's per-user data folder: the edition's StoreFolder below the
+// user's data folder ($XDG_DATA_HOME, ~/.local/share); not created here.
+// Empty when the system names none.
 QString UserDataFolder();
+
+// The store used to be named after the edition's title ("Orvel Currency
+// Calculator"). When that folder holds the fetched files and the store holds
+// neither, they are moved into the store, keeping their times; a file that
+// cannot be moved stays where it was. Run once at start-up.
+void MoveOldUserStore();
 
 // Whether the user may create and replace files in the folder.
 bool FolderWritable(const QString &folder);

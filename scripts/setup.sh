@@ -9,12 +9,14 @@ run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libcurl4-openssl-dev libpng-dev zlib1g-dev ca-certificates
-    fonts-liberation fonts-dejavu-core
+    fonts-liberation fonts-dejavu-core fonts-wine
 )
 test=(
     libcpp-httplib-dev libssl-dev
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream file
+    python3-pyatspi at-spi2-core dbus xvfb xauth xdotool
+    lintian devscripts
 )
 bench=(
     libbenchmark-dev

@@ -3,6 +3,8 @@
 #include "about/Unit3.h"
 #include "app/Edition.h"
 #include "app/U_Application.h"
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
 
 #include <QAccessible>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
 #include <QtTest>
 
 #include <functional>
@@ -180,6 +183,53 @@ private slots:
         }));
         QVERIFY(alive);
         delete form;
+    }
+
+    // The keyboard alone: F1 from any control of the main window opens the
+    // window; there Enter is the OK button's, Tab reaches the link and
+    // Enter or Space opens it.
+    void keyboardReachesTheWindowAndItsLink_data()
+    {
+        QTest::addColumn<int>("from"); // 0 to 3: ed1, ed2, cur1, cur2
+        QTest::addColumn<int>("key");
+        QTest::newRow("F1 in ed1, the link by Enter") << 0 << int(Qt::Key_Return);
+        QTest::newRow("F1 in cur2, the link by Space") << 3 << int(Qt::Key_Space);
+    }
+    void keyboardReachesTheWindowAndItsLink()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        TUrlRecorder browser;
+        TProgramFolder folder;
+        folder.WriteRates("USD=1.2345\n");
+        TDialogRecorder dialogs;
+        TForm2 form2(folder.Options());
+        TForm3 form3(HomePage, &form2);
+        form2.SetAboutWindow(&form3);
+        form2.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form2));
+        QWidget *const controls[] = {form2.ed1, form2.ed2, form2.cur1, form2.cur2};
+        controls[from]->setFocus(Qt::TabFocusReason);
+
+        bool shown = false, okFirst = false, linkByTab = false;
+        QTimer::singleShot(0, &form3, [&] {
+            shown = form3.isVisible();
+            okFirst = form3.focusWidget() == form3.BitBtn1;
+            QTest::keyClick(form3.BitBtn1, Qt::Key_Tab);
+            linkByTab = form3.focusWidget() == form3.url_harthorne;
+            QTest::keyClick(form3.url_harthorne, Qt::Key(key));
+            QTest::keyClick(form3.url_harthorne, Qt::Key_Tab); // back to OK
+            QTest::keyClick(form3.BitBtn1, Qt::Key_Return);
+            if (form3.isVisible()) // not closed: end the test's modal loop all the same
+                form3.reject();
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(shown);
+        QVERIFY(okFirst);
+        QVERIFY(linkByTab);
+        QCOMPARE(browser.Opened, QList<QUrl>{QUrl(HomePage)});
+        QVERIFY(!form3.isVisible());
+        QCOMPARE(dialogs.Shown.size(), 0);
     }
 
     void aboutButtonShowsItCentredOverTheMainWindow()

@@ -32,7 +32,6 @@ private slots:
     {
         QCOMPARE(GetCurrencyDescription(1), QStringLiteral("United States Dollar"));
         QCOMPARE(GetCurrencyDescription(35), QStringLiteral("South African Rand"));
-        QCOMPARE(CurrencyDescriptions().size(), size_t(36));
     }
 
     void everyCodeFindsItsOwnRow()

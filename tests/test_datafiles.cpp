@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/Edition.h"
 #include "online/U_DataFiles.h"
 
 #include <QDir>
@@ -16,7 +17,13 @@ class TestDataFiles : public QObject
 
     QTemporaryDir FDataHome;
 
-    QString Store() const { return QDir(FDataHome.path()).filePath(QStringLiteral("store")); }
+    // The English edition's store; the suite runs as that edition.
+    QString Store() const { return QDir(FDataHome.path()).filePath(QStringLiteral("vallumo")); }
+    // Where the store was before it had a name of its own.
+    QString OldStore() const
+    {
+        return QDir(FDataHome.path()).filePath(QStringLiteral("Orvel Currency Calculator"));
+    }
 
     // Takes the folder as read-only, whoever runs the test.
     static void TakeAsReadOnly(const QString &readOnly)
@@ -28,19 +35,82 @@ class TestDataFiles : public QObject
 private slots:
     void initTestCase()
     {
-        QCoreApplication::setApplicationName(QStringLiteral("store"));
+        // The title names the program, not its store.
+        QCoreApplication::setApplicationName(QStringLiteral("Orvel Currency Calculator"));
         qputenv("XDG_DATA_HOME", FDataHome.path().toLocal8Bit());
     }
     void cleanup()
     {
         SetFolderWritableCheck({});
         QDir(Store()).removeRecursively();
+        QDir(OldStore()).removeRecursively();
     }
 
-    void storeIsTheEditionsDataFolder()
+    void storeHasAFixedNamePerEdition()
     {
-        // Named after the application, whose name is the edition's title.
         QCOMPARE(UserDataFolder(), Store());
+        QCOMPARE(EnglishEdition().StoreFolder, QStringLiteral("vallumo"));
+        QCOMPARE(GermanEdition().StoreFolder, QStringLiteral("vallumo-de"));
+    }
+
+    // The files of the folder once named after the title, moved into the
+    // store when it holds none of its own.
+    void oldStoreMovesOnce_data()
+    {
+        QTest::addColumn<QStringList>("old");
+        QTest::addColumn<QStringList>("store");
+        QTest::addColumn<QStringList>("storeAfter");
+        QTest::addColumn<QStringList>("oldAfter");
+        const QStringList both = {"Vallumo.dat", "rates.dat"};
+        const QStringList rates = {"rates.dat"};
+        const QStringList none;
+        QTest::newRow("both files move, the old folder goes") << both << none << both << none;
+        QTest::newRow("a banner alone moves")
+            << QStringList{"Vallumo.dat"} << none << QStringList{"Vallumo.dat"} << none;
+        QTest::newRow("a store with a file of its own takes nothing")
+            << both << rates << rates << both;
+        QTest::newRow("no old folder: no store is made") << none << none << none << none;
+    }
+    void oldStoreMovesOnce()
+    {
+        QFETCH(QStringList, old);
+        QFETCH(QStringList, store);
+        QFETCH(QStringList, storeAfter);
+        QFETCH(QStringList, oldAfter);
+        // Each file holds its name and is dated by its place, so that a moved
+        // file is told from one that was there.
+        const QDateTime oldTime(QDate(2026, 7, 6), QTime(14, 0), Qt::UTC);
+        const auto lay = [](const QString &folder, const QStringList &names,
+                            const QDateTime &time) {
+            for (const QString &name : names) {
+                QVERIFY(QDir().mkpath(folder));
+                QFile file(QDir(folder).filePath(name));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(folder.toUtf8() + '/' + name.toUtf8());
+                file.close();
+                TProgramFolder::SetFileTime(file.fileName(), time);
+            }
+        };
+        lay(OldStore(), old, oldTime);
+        lay(Store(), store, oldTime.addDays(1));
+
+        MoveOldUserStore();
+
+        const auto entries = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                          QDir::Name);
+        };
+        QCOMPARE(entries(Store()), storeAfter);
+        QCOMPARE(entries(OldStore()), oldAfter);
+        QCOMPARE(QFileInfo::exists(Store()), !storeAfter.isEmpty());
+        QCOMPARE(QFileInfo::exists(OldStore()), !oldAfter.isEmpty());
+        for (const QString &name : storeAfter) {
+            const QString path = QDir(Store()).filePath(name);
+            const bool moved = !store.contains(name);
+            QCOMPARE(ReadWholeFile(path),
+                     (moved ? OldStore() : Store()).toUtf8() + '/' + name.toUtf8());
+            QCOMPARE(QFileInfo(path).lastModified(), moved ? oldTime : oldTime.addDays(1));
+        }
     }
 
     void places_data()

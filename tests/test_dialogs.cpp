@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include "app/Edition.h"
 #include "app/U_Application.h"
 #include "main/U_Dialogs.h"
 #include "main/U_Errors.h"
@@ -26,6 +27,7 @@ struct TSeenBox
     Qt::TextFormat Format = Qt::AutoText;
     QString Text;
     QFont TextFont;
+    int Width = 0;
 };
 
 // Waits for the next modal message box, notes how it shows its text and
@@ -40,7 +42,8 @@ void AnswerNextBox(const std::shared_ptr<TSeenBox> &seen, int roundsLeft = 500)
             return;
         }
         const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        *seen = {true, box->textFormat(), box->text(), label ? label->font() : QFont()};
+        *seen = {true, box->textFormat(), box->text(), label ? label->font() : QFont(),
+                 box->width()};
         box->done(0);
     });
 }
@@ -69,6 +72,10 @@ private slots:
         QTest::newRow("counter with markup after its number") << std::function<void()>([] {
             Guarded([] { RaiseInvalidInteger(QStringLiteral("5 <b>expired</b>")); });
         }) << "'5 <b>expired</b>' is not a valid integer value.";
+        QTest::newRow("short information")
+            << std::function<void()>([] { ShowInformation(QStringLiteral("x")); }) << "x";
+        QTest::newRow("short error")
+            << std::function<void()>([] { ShowErrorBox(QStringLiteral("x")); }) << "x.";
     }
 
     void boxesShowPlainText()
@@ -83,6 +90,9 @@ private slots:
         QCOMPARE(seen->Text, expected);
         // In the desktop's font, like every other program's message boxes.
         QCOMPARE(seen->TextFont, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+        // Wide enough for the window manager to show the caption whole.
+        QVERIFY2(seen->Width >= CaptionRoom(Edition().ApplicationTitle),
+                 qPrintable(QString::number(seen->Width)));
     }
 
     // A first rate of a mebibyte: the box quotes its first 100 characters,

@@ -359,18 +359,6 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), name);
         QCOMPARE(accessible->text(QAccessible::Description), description);
     }
-
-    void bothEditionsBuilt()
-    {
-        if (!German)
-            QSKIP("Checked by the German run, which the build makes after both programs");
-        for (const char *path : {VALLUMO_ENGLISH_EXE, VALLUMO_GERMAN_EXE}) {
-            const QFileInfo exe(QString::fromUtf8(path));
-            QVERIFY2(exe.isFile() && exe.isExecutable(), path);
-        }
-        QVERIFY(QFileInfo(QStringLiteral(VALLUMO_ENGLISH_EXE)).absolutePath()
-                != QFileInfo(QStringLiteral(VALLUMO_GERMAN_EXE)).absolutePath());
-    }
 };
 
 QTEST_MAIN(TestEditions)

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <unistd.h>
@@ -79,10 +80,12 @@ private slots:
         const QFileInfo program(Installed(folder + QStringLiteral("/Vallumo")));
         QVERIFY(program.isFile() && program.isExecutable());
 
-        // The starter rates, dated the day they were set.
+        // The starter rates, dated the instant they were published: 16:00 in
+        // Frankfurt, whatever the zone of the build (the tests run in UTC).
         const QString rates = Installed(folder + QStringLiteral("/rates.dat"));
         QCOMPARE(ReadWholeFile(rates), ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
-        QCOMPARE(QFileInfo(rates).lastModified(), QDateTime(QDate(2026, 7, 6), QTime(16, 0)));
+        QCOMPARE(QFileInfo(rates).lastModified(),
+                 QDateTime(QDate(2026, 7, 6), QTime(16, 0), QTimeZone("Europe/Berlin")));
 
         // The launcher is a relative link, so the tree works wherever it lies.
         const QString link = Installed(QStringLiteral("bin/") + launcher);
@@ -190,6 +193,10 @@ private slots:
             "share/applications/org.example.Vallumo.English.desktop",
             "share/applications/org.example.Vallumo.German.desktop",
             "share/metainfo/org.example.Vallumo.metainfo.xml",
+            "share/man/man1/vallumo.1.gz",
+            "share/man/man1/vallumo-de.1.gz",
+            "share/doc/vallumo/copyright",
+            "share/doc/vallumo/changelog.gz",
         };
         for (int size : {16, 24, 32, 48, 64, 128, 256})
             expected

@@ -89,6 +89,8 @@ private slots:
                                     "libqt6core6", "libc6", "libstdc++6", "libpng16-16"})
             QVERIFY2(depends.contains(package), depends.constData());
         QVERIFY(Field("Recommends").contains("qt6-translations-l10n"));
+        // The about window's face, loaded from it when present.
+        QVERIFY(Field("Recommends").contains("fonts-wine"));
     }
 
     void contents()
@@ -115,6 +117,10 @@ private slots:
             "./usr/share/applications/org.example.Vallumo.English.desktop",
             "./usr/share/applications/org.example.Vallumo.German.desktop",
             "./usr/share/metainfo/org.example.Vallumo.metainfo.xml",
+            "./usr/share/man/man1/vallumo.1.gz",
+            "./usr/share/man/man1/vallumo-de.1.gz",
+            "./usr/share/doc/vallumo/copyright",
+            "./usr/share/doc/vallumo/changelog.gz",
         };
         for (int size : {16, 24, 32, 48, 64, 128, 256})
             expected << QStringLiteral(
@@ -132,12 +138,47 @@ private slots:
                 QStringLiteral("./usr/lib/vallumo/%1/").arg(QLatin1String(edition));
             QCOMPARE(byPath.value(folder + QStringLiteral("Vallumo")).Mode,
                      QStringLiteral("-rwxr-xr-x"));
-            // The starter rates keep the time they were set; the program
-            // folder stays the system's.
+            // The starter rates keep the instant they were published, 16:00
+            // in Frankfurt (the test runs in UTC); the program folder stays
+            // the system's.
             const TEntry rates = byPath.value(folder + QStringLiteral("rates.dat"));
             QCOMPARE(rates.Mode, QStringLiteral("-rw-r--r--"));
-            QCOMPARE(rates.Time, QStringLiteral("2026-07-06 16:00"));
+            QCOMPARE(rates.Time, QStringLiteral("2026-07-06 14:00"));
             QCOMPARE(byPath.value(folder).Mode, QStringLiteral("drwxr-xr-x"));
+        }
+    }
+
+    void lintianFindsNoErrorOrWarning()
+    {
+        // Information and pedantic notes are allowed; they show in the log.
+        const TToolRun lintian =
+            RunTool(QStringLiteral("lintian"),
+                    {QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
+                     QStringLiteral("--display-info"), QStringLiteral("--pedantic"), FPackage},
+                    300000);
+        qInfo().noquote() << lintian.Output;
+        QVERIFY2(lintian.ExitCode == 0, lintian.Output.constData());
+    }
+
+    void executablesAreHardened()
+    {
+        QTemporaryDir unpacked;
+        QCOMPARE(RunTool(QStringLiteral("dpkg-deb"),
+                         {QStringLiteral("--extract"), FPackage, unpacked.path()})
+                     .ExitCode,
+                 0);
+        for (const char *edition : {"english", "german"}) {
+            const QString program =
+                QDir(unpacked.path())
+                    .filePath(
+                        QStringLiteral("usr/lib/vallumo/%1/Vallumo").arg(QLatin1String(edition)));
+            // Stack protector, fortified functions, read-only relocations,
+            // immediate binding and PIE: each "yes", or the run fails.
+            // Control-flow protection is not asked for: Debian 12's C start
+            // files carry no CET note, so no executable linked there has one.
+            const TToolRun check = RunTool(QStringLiteral("hardening-check"),
+                                           {QStringLiteral("--nocfprotection"), program});
+            QVERIFY2(check.ExitCode == 0, check.Output.constData());
         }
     }
 };

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
@@ -330,6 +331,93 @@ private slots:
         const int shown = picker.view()->viewport()->height() / 24;
         QCOMPARE(shown, 8);
         picker.hidePopup();
+    }
+
+    // A drop-down list may be wider than its box: every entry shows whole,
+    // and the list keeps the box's width when they fit.
+    void openListIsAsWideAsItsWidestEntry_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("short names: the box's width") << Entries << false;
+        QStringList german = Entries;
+        for (int i = 0; i < 10; ++i)
+            german.append(QStringLiteral("C%1 Currency").arg(i));
+        german.append(QString::fromUtf8("ZAR Südafrikanische Rand"));
+        german.append(QString::fromUtf8("NZD Neuseeländische Dollar"));
+        QTest::newRow("long names past eight entries: wider") << german << true;
+    }
+    void openListIsAsWideAsItsWidestEntry()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, wider);
+        TPickerFixture fixture(texts);
+        TCurrencyPicker &picker = *fixture.Picker;
+        picker.showPopup();
+        QTRY_VERIFY(picker.view()->isVisible());
+        QCOMPARE(picker.view()->window()->width() > picker.width(), wider);
+        QVERIFY(picker.view()->window()->width() >= picker.width());
+        const QFontMetrics metrics(picker.font());
+        for (int i = 0; i < texts.size(); ++i) {
+            const QRect entry = picker.view()->visualRect(picker.model()->index(i, 0));
+            const int needed = TPickerDelegate::EntryWidth(metrics.horizontalAdvance(texts[i]));
+            QVERIFY2(entry.width() >= needed && picker.view()->viewport()->width() >= needed,
+                     qPrintable(texts[i]));
+        }
+        picker.hidePopup();
+    }
+
+    // The closed box may cut a long entry: its tooltip shows it whole.
+    void tooltipIsTheWholeEntry()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        picker.SetSelection(USD);
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), picker.mapToGlobal(QPoint(5, 5)));
+        QVERIFY(QCoreApplication::sendEvent(&picker, &help));
+        QTRY_COMPARE(QToolTip::text(), Entries[USD]);
+        QToolTip::hideText();
+    }
+
+    // Entries made by a source when they are read: none is made by filling,
+    // selecting or drawing the box, so a rate table of a million lines costs
+    // the picker nothing per line. Entries set by hand and added ones follow
+    // the same rules as before.
+    void entriesFromASource()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QSignalSpy spy(&picker, &TCurrencyPicker::changed);
+        int made = 0;
+        constexpr int Count = 1000000;
+        picker.SetEntries(Count, [&made](int i) {
+            ++made;
+            return TPickerEntry{QStringLiteral("C%1").arg(i), i % 3};
+        });
+        QCOMPARE(picker.count(), Count);
+        QCOMPARE(picker.Selection(), -1);
+        picker.SetSelection(Count - 1);
+        picker.repaint();
+        QVERIFY2(made < 100, qPrintable(QString::number(made)));
+        QCOMPARE(picker.EntryText(Count - 1), QStringLiteral("C999999"));
+        QCOMPARE(picker.EntryImageIndex(4), 1);
+        QCOMPARE(picker.EntryText(Count), QString()); // past the end
+
+        picker.SetEntryText(7, QStringLiteral("changed"));
+        QCOMPARE(picker.EntryText(7), QStringLiteral("changed"));
+        QCOMPARE(picker.EntryImageIndex(7), 1);
+        QCOMPARE(picker.AddEntry(), Count);
+        picker.SetEntryText(Count, QStringLiteral("added"));
+        QCOMPARE(picker.EntryText(Count), QStringLiteral("added"));
+        QCOMPARE(spy.count(), 0);
+
+        // Filling again replaces everything.
+        picker.SetEntries(2, [](int i) { return TPickerEntry{QString::number(i), -1}; });
+        QCOMPARE(picker.count(), 2);
+        QCOMPARE(picker.EntryText(1), QStringLiteral("1"));
+        picker.clear();
+        QCOMPARE(picker.count(), 0);
+        QCOMPARE(spy.count(), 0);
     }
 
     // The list is made when it first opens, with what the box was given

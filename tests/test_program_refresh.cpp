@@ -5,8 +5,6 @@
 #include "TestSupport.h"
 #include "TestTls.h"
 
-#include "app/Edition.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +14,26 @@
 #include <unistd.h>
 
 namespace {
+
+bool CopyProgram(const TProgramFolder &folder)
+{
+    return QFile::copy(QStringLiteral(VALLUMO_LOOPBACK_EXE), folder.ExecutablePath())
+           && QFile::setPermissions(folder.ExecutablePath(),
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                        | QFile::ExeOther);
+}
+
+// One copy of the loopback build for the starts that need no folder of their
+// own: their rate files and banners lie beside it, never in the build tree.
+const TProgramFolder &LoopbackCopy()
+{
+    static const TProgramFolder folder;
+    static const bool copied = CopyProgram(folder);
+    if (!copied)
+        qFatal("cannot copy the loopback build into %s", qPrintable(folder.Path()));
+    return folder;
+}
 
 // Starts the loopback build of the program against the server, from another
 // working directory, and waits for the line it writes when its main window
@@ -30,7 +48,7 @@ namespace {
 QByteArray StartAndWaitForWindow(const TTestHttpServer &server, const QString &workingFolder,
                                  int waitMilliseconds,
                                  const QProcessEnvironment &settings = QProcessEnvironment(),
-                                 const QString &executable = QStringLiteral(VALLUMO_LOOPBACK_EXE),
+                                 const QString &executable = LoopbackCopy().ExecutablePath(),
                                  QProcess *running = nullptr)
 {
     QProcess own;
@@ -58,11 +76,11 @@ QByteArray StartAndWaitForWindow(const TTestHttpServer &server, const QString &w
     return line;
 }
 
-// Lays a rate file two days old beside the loopback build; returns its path.
+// Lays a rate file two days old beside the copy of the loopback build;
+// returns its path.
 QString LayStaleRates(const QByteArray &contents)
 {
-    const QString folder = QFileInfo(QStringLiteral(VALLUMO_LOOPBACK_EXE)).absolutePath();
-    const QString rateFile = folder + QStringLiteral("/rates.dat");
+    const QString rateFile = LoopbackCopy().RateFile();
     QFile stale(rateFile);
     if (!stale.open(QIODevice::WriteOnly | QIODevice::Truncate) || stale.write(contents) < 0)
         qFatal("cannot write %s", qPrintable(rateFile));
@@ -75,11 +93,7 @@ QString LayStaleRates(const QByteArray &contents)
 // (the rate file and the banner file live beside the executable).
 void InstallProgram(const TProgramFolder &folder)
 {
-    QVERIFY(QFile::copy(QStringLiteral(VALLUMO_LOOPBACK_EXE), folder.ExecutablePath()));
-    QVERIFY(QFile::setPermissions(folder.ExecutablePath(), QFile::ReadOwner | QFile::WriteOwner
-                                                               | QFile::ExeOwner | QFile::ReadGroup
-                                                               | QFile::ExeGroup | QFile::ReadOther
-                                                               | QFile::ExeOther));
+    QVERIFY(CopyProgram(folder));
 }
 
 // The date alone, as the update label writes it (a time of exactly midnight
@@ -182,7 +196,7 @@ void TestProgramRefresh::windowAppearsWhenNothingAnswers()
     });
 
     const QByteArray shown = StartAndWaitForWindow(server, elsewhere.path(), 60000, settings,
-                                                   QStringLiteral(VALLUMO_LOOPBACK_EXE), &program);
+                                                   LoopbackCopy().ExecutablePath(), &program);
     QVERIFY2(!shown.isEmpty(), "the main window never appeared");
     QVERIFY2(shown.startsWith("shown|JPY "), shown.constData());
     QCOMPARE(program.state(), QProcess::Running);
@@ -260,7 +274,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     InstallProgram(installed);
     const QByteArray starter = ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES));
     installed.WriteRates(starter);
-    const QDateTime starterTime(QDate(2026, 7, 6), QTime(16, 0));
+    const QDateTime starterTime(QDate(2026, 7, 6), QTime(14, 0), Qt::UTC);
     TProgramFolder::SetFileTime(installed.RateFile(), starterTime);
     const QStringList installedFiles = QDir(installed.Path()).entryList(QDir::Files);
     QVERIFY(QFile::setPermissions(installed.Path(), QFile::ReadOwner | QFile::ExeOwner
@@ -275,7 +289,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     // meets the system's own check.
     const QString readOnly = geteuid() == 0 ? installed.Path() : QString();
     QTemporaryDir dataHome;
-    const QString store = QDir(dataHome.path()).filePath(EnglishEdition().ApplicationTitle);
+    const QString store = QDir(dataHome.path()).filePath(QStringLiteral("vallumo"));
 
     // The first start finds the starter rates stale, fetches both files into
     // the store and converts with the fetched rates.

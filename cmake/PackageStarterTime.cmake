@@ -1,0 +1,44 @@
+# Run by CPack after it made the Debian package (CPACK_POST_BUILD_SCRIPTS).
+#
+# With SOURCE_DATE_EPOCH set, CPack gives every file in the package that
+# time; the starter rate files must keep the instant their rates were
+# published, which the update label shows. So the package is unpacked, those
+# files get their time back, and dpkg-deb packs it again: it sorts the
+# entries, owns them by root and clamps times to SOURCE_DATE_EPOCH, which
+# leaves the earlier publishing time as it is.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT package MATCHES "\\.deb$")
+        continue()
+    endif()
+    set(root "${package}.tree")
+    file(REMOVE_RECURSE "${root}")
+    execute_process(COMMAND sh -c "umask 022 && dpkg-deb --raw-extract \"$1\" \"$2\""
+                            sh "${package}" "${root}"
+                    RESULT_VARIABLE result)
+    if(result)
+        message(FATAL_ERROR "cannot unpack ${package}")
+    endif()
+    # CPack stages the files under the packer's umask and keeps its folder
+    # modes: folders become 0755, and no file is writable but by its owner or
+    # unreadable by anyone (the package's files are 0644 and 0755).
+    execute_process(COMMAND chmod -R u+rw,go-w,a+rX "${root}" RESULT_VARIABLE result)
+    if(result)
+        message(FATAL_ERROR "cannot set the modes in ${root}")
+    endif()
+    foreach(file IN LISTS CPACK_VALLUMO_STARTER_RATES)
+        execute_process(COMMAND touch -m -d "${CPACK_VALLUMO_STARTER_RATES_TIME}" "${root}/${file}"
+                        RESULT_VARIABLE result)
+        if(result)
+            message(FATAL_ERROR "cannot set the time of ${file}")
+        endif()
+    endforeach()
+    execute_process(
+        COMMAND sh -c "umask 022 && dpkg-deb --root-owner-group -Zxz --build \"$1\" \"$2\""
+                sh "${root}" "${package}"
+        OUTPUT_QUIET
+        RESULT_VARIABLE result)
+    file(REMOVE_RECURSE "${root}")
+    if(result)
+        message(FATAL_ERROR "cannot pack ${package} again")
+    endif()
+endforeach()

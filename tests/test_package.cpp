@@ -162,6 +162,9 @@ private slots:
 
     void executablesAreHardened()
     {
+        if (!VALLUMO_HARDENED_BUILD)
+            QSKIP(
+                "This build is not hardened (a sanitizer or debug build); the shipped builds are.");
         QTemporaryDir unpacked;
         QCOMPARE(RunTool(QStringLiteral("dpkg-deb"),
                          {QStringLiteral("--extract"), FPackage, unpacked.path()})

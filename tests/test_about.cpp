@@ -19,10 +19,30 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
 const QString HomePage = QStringLiteral("http://127.0.0.1:8080");
+
+// The main window with rates and its about window wired to it, the about
+// window hidden as at start (TShownWindows shows both instead).
+struct TBothWindows
+{
+    TProgramFolder Folder;
+    TDialogRecorder Dialogs;
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TForm3> Form3;
+
+    TBothWindows()
+    {
+        Folder.WriteRates("USD=1.2345\n");
+        Form2 = std::make_unique<TForm2>(Folder.Options());
+        Form3 = std::make_unique<TForm3>(HomePage, Form2.get());
+        Form2->SetAboutWindow(Form3.get());
+        Form2->show();
+    }
+};
 
 } // namespace
 
@@ -200,13 +220,10 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, key);
         TUrlRecorder browser;
-        TProgramFolder folder;
-        folder.WriteRates("USD=1.2345\n");
-        TDialogRecorder dialogs;
-        TForm2 form2(folder.Options());
-        TForm3 form3(HomePage, &form2);
-        form2.SetAboutWindow(&form3);
-        form2.show();
+        TBothWindows windows;
+        TForm2 &form2 = *windows.Form2;
+        TForm3 &form3 = *windows.Form3;
+        TDialogRecorder &dialogs = windows.Dialogs;
         QVERIFY(QTest::qWaitForWindowActive(&form2));
         QWidget *const controls[] = {form2.ed1, form2.ed2, form2.cur1, form2.cur2};
         controls[from]->setFocus(Qt::TabFocusReason);
@@ -234,13 +251,10 @@ private slots:
 
     void aboutButtonShowsItCentredOverTheMainWindow()
     {
-        TProgramFolder folder;
-        folder.WriteRates("USD=1.2345\n");
-        TDialogRecorder dialogs;
-        TForm2 form2(folder.Options());
-        TForm3 form3(HomePage, &form2);
-        form2.SetAboutWindow(&form3);
-        form2.show();
+        TBothWindows windows;
+        TForm2 &form2 = *windows.Form2;
+        TForm3 &form3 = *windows.Form3;
+        TDialogRecorder &dialogs = windows.Dialogs;
         QVERIFY(QTest::qWaitForWindowExposed(&form2));
 
         QPoint offset;

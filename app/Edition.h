@@ -18,6 +18,7 @@ struct TEditionTexts
     QString MainCaption;       // main window caption, set at start-up
     QString NoRatesMessage;    // information box when there is no rate file
     QString UpdatePrefix;      // prefix of the update label
+    QString UpdateChecking;    // its ending while newer rates may still come
     QString EuroLine;          // the rate table's own first line
     QChar ForeignSeparator;    // decimal separator turned into...
     QChar OwnSeparator;        // ...this one when the rate file is loaded

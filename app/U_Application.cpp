@@ -20,8 +20,10 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
-#include <cstdio>
-#include <cstdlib>
+#ifdef Q_OS_LINUX
+#include <time.h>
+#include <unistd.h>
+#endif
 
 void SetUpApplication()
 {
@@ -54,6 +56,35 @@ void SetUpApplication()
     }
 }
 
+std::chrono::steady_clock::time_point ProcessStartTime()
+{
+    const auto now = std::chrono::steady_clock::now();
+#ifdef Q_OS_LINUX
+    // The 22nd field of the process's stat line is its start, in clock
+    // ticks after boot; the name in the second may hold blanks and
+    // parentheses, so the fields are counted from the last ")".
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return now;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    bool read = false;
+    const qulonglong ticks = fields.size() > 19 ? fields.at(19).toULongLong(&read) : 0;
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec boot{};
+    if (!read || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+        return now;
+    const auto sinceBoot =
+        std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
+    const auto age =
+        sinceBoot - std::chrono::nanoseconds(qint64(ticks) * 1'000'000'000 / perSecond);
+    // Only a plausible age: a start recorded otherwise counts from now.
+    if (age >= std::chrono::nanoseconds::zero() && age < std::chrono::minutes(1))
+        return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(age);
+#endif
+    return now;
+}
+
 QString ProgramFilePath(int argc, char **argv)
 {
     // Mirrors QCoreApplication::applicationFilePath(): the kernel's own link
@@ -76,12 +107,13 @@ namespace {
 // When this start will fetch, libcurl loads on a background thread while
 // the application starts, instead of on the first download. Only a hint:
 // a guess that misses costs that download the loading time, no more.
-void PreloadHttpWhenDue(int argc, char **argv)
+void PreloadHttpWhenDue(int argc, char **argv, const TFolderCheck &writable)
 {
     const QString executable = ProgramFilePath(argc, argv);
     if (executable.isEmpty())
         return;
-    const TOnlineConfig config{QString(), QFileInfo(executable).absolutePath(), executable};
+    const TOnlineConfig config{QString(), QFileInfo(executable).absolutePath(), executable,
+                               QString(), writable};
     if (OnlineRefreshDue(config, Now()))
         PreloadHttp();
 }
@@ -89,13 +121,16 @@ void PreloadHttpWhenDue(int argc, char **argv)
 // The application and its windows, until the main window is closed.
 int RunApplication(int &argc, char **argv, const TAppConfig &config)
 {
+    // The start-up budget counts from here, or rather from the process's
+    // start: loading the libraries and setting Qt up take their share.
+    const auto started = ProcessStartTime();
     // The application title names the program on the task bar and captions
     // its message boxes. The per-user store has a fixed name of its own; files
     // left in the folder once named after the title move there before the
     // look at the data files below.
     QCoreApplication::setApplicationName(Edition().ApplicationTitle);
     MoveOldUserStore();
-    PreloadHttpWhenDue(argc, argv);
+    PreloadHttpWhenDue(argc, argv, config.FolderWritable);
     QApplication application(argc, argv);
     // Ties the windows to the edition's menu entry.
     QGuiApplication::setDesktopFileName(Edition().DesktopId);
@@ -113,6 +148,8 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     options.RefreshTime = config.RefreshTime;
     options.StartUpTime = config.StartUpTime;
     options.Download.CaFile = config.CaFile;
+    options.FolderWritable = config.FolderWritable;
+    options.Started = started;
     TForm2 form2(options);
     TForm3 form3(options.ServerUrl, &form2);
     form2.SetAboutWindow(&form3);
@@ -124,13 +161,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
 
 int RunVallumo(int &argc, char **argv, const TAppConfig &config)
 {
-    const int code = RunApplication(argc, argv, config);
     // A refresh still waiting for the network when the window closed was
-    // left behind with it: it writes nothing more, so the program ends now
-    // instead of at the refresh's deadline, without waiting for its thread.
-    if (TBackgroundRefresh::AnyRunning()) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    return code;
+    // stopped with it, so the program ends by the usual path at once.
+    return RunApplication(argc, argv, config);
 }

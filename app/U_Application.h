@@ -23,6 +23,9 @@ struct TAppConfig
     // system's trust store. Only the loopback test build sets it; the
     // program reads no such setting.
     QString CaFile;
+    // Whether a folder may be written to; empty: the user's own right to
+    // write. Only the loopback test build sets it (root may write anywhere).
+    TFolderCheck FolderWritable;
 };
 
 // The program: sets the application up, creates the main window (whose
@@ -35,6 +38,10 @@ int RunVallumo(int &argc, char **argv, const TAppConfig &config = {});
 // the default (menus keep the desktop's), and the edition's Qt translation
 // for the standard dialog buttons.
 void SetUpApplication();
+
+// The moment the process started, on the steady clock (from the kernel's
+// record of it where there is one; otherwise now).
+std::chrono::steady_clock::time_point ProcessStartTime();
 
 // The program's executable, symbolic links resolved, as
 // QCoreApplication::applicationFilePath() will give it, for use before the

@@ -41,11 +41,11 @@ TForm2::TForm2(const TMainOptions &options, QWidget *parent)
     CreateControls();
     WireEvents();
     Guarded([this] { FormCreate(); });
-    // Files that the refresh announced while a box of the start-up was open
-    // are taken in now that the start-up is over.
+    // What the refresh announced while a box of the start-up was open is
+    // taken in now that the start-up is over.
     FCreated = true;
-    for (const QString &fileName : std::exchange(FReplacedMeanwhile, {}))
-        FileReplaced(fileName);
+    for (const auto &handler : std::exchange(FAnnouncedMeanwhile, {}))
+        Announced(handler);
 }
 
 TForm2::~TForm2()
@@ -180,9 +180,10 @@ void TForm2::FormCreate()
 {
     setWindowTitle(Edition().MainCaption);
     FRateList = std::make_unique<TRateList>();
-    // While the steps below read the files, a refresh still under way
-    // replaces none of them; it announces what it replaces afterwards.
-    const TBackgroundRefresh::THold hold = RefreshOnlineData();
+    // A refresh that goes on behind the window announces every file it
+    // replaces from here on, so the steps below read each file either
+    // whole as it comes or before it comes, and then hear of it.
+    RefreshOnlineData();
     // A folder, a pipe or a device of that name is no rate file either.
     if (!IsRegularFile(RateFileName()))
         ShowInformation(Edition().NoRatesMessage);
@@ -196,19 +197,27 @@ void TForm2::FormCreate()
 
 void TForm2::FormDestroy()
 {
-    // A refresh still waiting for the network is left behind: it writes
-    // nothing more, and nobody waits for it.
+    // A refresh still waiting for the network is stopped: its transfer
+    // ends at once, a write under way is finished, and nothing more is
+    // written or announced.
     FRefresh.reset();
     FRateList.reset();
 }
 
-TBackgroundRefresh::THold TForm2::RefreshOnlineData()
+TOnlineConfig TForm2::OnlineConfig() const
 {
-    const TOnlineConfig config{FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath,
-                               FOptions.RatesUrl};
+    return {FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath, FOptions.RatesUrl,
+            FOptions.FolderWritable};
+}
+
+void TForm2::RefreshOnlineData()
+{
+    const TOnlineConfig config = OnlineConfig();
     const TDateTime now = CurrentTime();
     if (!OnlineRefreshDue(config, now))
-        return {};
+        return;
+    const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
+    const bool ratesDue = RatesNeedRefresh(RateFileName(), now);
     // Both fetches share one deadline and run on the refresh's own thread;
     // a counter that is no number ends the banner's part there and is
     // reported here, if the start still waits for it.
@@ -223,33 +232,60 @@ TBackgroundRefresh::THold TForm2::RefreshOnlineData()
                 *bannerError = error.Message();
             }
         },
-        this, [this](const QString &fileName) { FileReplaced(fileName); });
-    if (FRefresh->WaitFor(FOptions.StartUpTime)) {
-        // Ended in time: the start goes on with what it fetched, as if it
-        // had waited for every fetch itself. A broken advertisement is
-        // reported but must not stop the start-up: the rate table, the
-        // pickers and the label still follow.
-        FRefresh.reset();
-        if (!bannerError->isEmpty())
-            Guarded([&] { throw TError(*bannerError); });
-        return {};
+        this,
+        [this](const QString &fileName) {
+            Announced([this, fileName] { FileReplaced(fileName); });
+        },
+        [this] { Announced([this] { EndRefresh(); }); });
+    // The start waits no longer than its budget, counted from the process's
+    // start, whatever the network or the disk does.
+    if (!FRefresh->WaitUntil(started + FOptions.StartUpTime) && FRefresh->Listen()) {
+        // Not yet: the window opens with the files as they are. What the
+        // refresh brings later is taken in when it comes, and what fails
+        // then shows nothing.
+        FCheckingRates = ratesDue;
+        return;
     }
-    // Not yet: the window opens with the files as they are. What the
-    // refresh brings later is taken in when it comes, and what fails then
-    // shows nothing.
-    return FRefresh->Listen();
+    // Ended in time: the start goes on with what it fetched, as if it had
+    // waited for every fetch itself. A broken advertisement is reported but
+    // must not stop the start-up: the rate table, the pickers and the label
+    // still follow.
+    FRefresh.reset();
+    if (!bannerError->isEmpty())
+        Guarded([&] { throw TError(*bannerError); });
+}
+
+void TForm2::Announced(std::function<void()> handler)
+{
+    if (!FCreated)
+        FAnnouncedMeanwhile.append(std::move(handler));
+    else
+        Guarded(handler);
 }
 
 void TForm2::FileReplaced(const QString &fileName)
 {
-    if (!FCreated) {
-        FReplacedMeanwhile.append(fileName);
-        return;
-    }
-    if (fileName == ResolveDataFile(RateFilePath(ProgramFolder())).Write)
+    if (fileName == ResolveDataFile(RateFilePath(ProgramFolder()), FOptions.FolderWritable).Write) {
+        FCheckingRates = false;
         TakeNewRates();
-    else if (fileName == ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Write)
+    } else if (fileName
+               == ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath),
+                                  FOptions.FolderWritable)
+                      .Write) {
         TakeNewBanner();
+    }
+}
+
+void TForm2::EndRefresh()
+{
+    // The thread has ended or is about to: waiting for it costs nothing.
+    FRefresh.reset();
+    // Whatever became of the rates, the label now reads as after a start
+    // that waited for the whole refresh.
+    if (std::exchange(FCheckingRates, false)
+        && lab_update->text().endsWith(Edition().UpdateChecking))
+        ShowUpdateDate();
+    emit RefreshEnded();
 }
 
 void TForm2::TakeNewRates()
@@ -312,7 +348,9 @@ void TForm2::TakeNewBanner()
     // be drawn now leaves the banner as it was.
     QImage picture = BannerPlaceholderPicture();
     try {
-        if (!DrawBanner(picture, ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Read))
+        if (!DrawBanner(picture, ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath),
+                                                 FOptions.FolderWritable)
+                                     .Read))
             return;
     } catch (const TError &) {
         return;
@@ -338,15 +376,19 @@ void TForm2::LoadRateFile()
 
 void TForm2::ShowUpdateDate()
 {
+    // While the start's refresh may still bring newer rates, the label
+    // says so after the date of the ones shown.
     lab_update->setText(Edition().UpdatePrefix
-                        + FormatFileDate(GetRateFileDate(), FFormatSettings.Locale));
+                        + FormatFileDate(GetRateFileDate(), FFormatSettings.Locale)
+                        + (FCheckingRates ? Edition().UpdateChecking : QString()));
     lab_update->adjustSize();
 }
 
 void TForm2::DrawBannerFile()
 {
-    if (DrawBanner(Image4->Picture(),
-                   ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath)).Read))
+    if (DrawBanner(Image4->Picture(), ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath),
+                                                      FOptions.FolderWritable)
+                                          .Read))
         Image4->update();
 }
 
@@ -444,7 +486,7 @@ QString TForm2::ProgramFolder() const
 
 QString TForm2::RateFileName() const
 {
-    return ResolveDataFile(RateFilePath(ProgramFolder())).Read;
+    return ResolveDataFile(RateFilePath(ProgramFolder()), FOptions.FolderWritable).Read;
 }
 
 TDateTime TForm2::CurrentTime() const

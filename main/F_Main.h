@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -48,6 +49,13 @@ struct TMainOptions
     // How each fetch is made: the program's time-outs and the system's
     // trust store unless a test build says otherwise.
     TDownloadOptions Download;
+    // Whether a folder may be written to (ResolveDataFile); empty: the
+    // user's own right to write.
+    TFolderCheck FolderWritable;
+    // The moment StartUpTime counts from: the process's start, so that the
+    // time the application takes to set itself up counts too. Unset: the
+    // start of the refresh.
+    std::optional<std::chrono::steady_clock::time_point> Started;
 };
 
 // The calculator window. All start-up work runs in the constructor
@@ -108,6 +116,8 @@ signals:
     // and the window took it in (TakeNewRates); or a banner, now drawn.
     void RatesTaken();
     void BannerTaken();
+    // That refresh has ended, whatever it brought.
+    void RefreshEnded();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -119,8 +129,11 @@ private:
     void WireEvents();
     void FormCreate();
     void FormDestroy();
-    TBackgroundRefresh::THold RefreshOnlineData();
+    void RefreshOnlineData();
+    TOnlineConfig OnlineConfig() const;
+    void Announced(std::function<void()> handler);
     void FileReplaced(const QString &fileName);
+    void EndRefresh();
     void TakeNewRates();
     void TakeNewBanner();
     TRateList ReadRateFile() const;
@@ -136,8 +149,12 @@ private:
     bool FShownOnce = false;
     // The start's refresh, while it may still bring files.
     std::unique_ptr<TBackgroundRefresh> FRefresh;
-    bool FCreated = false;          // the start-up sequence has run
-    QStringList FReplacedMeanwhile; // files announced before it had
+    // The rate file may still be replaced by it: the update label says so.
+    bool FCheckingRates = false;
+    bool FCreated = false; // the start-up sequence has run
+    // What the refresh announced before it had (while a box of the start-up
+    // was open), in order.
+    QList<std::function<void()>> FAnnouncedMeanwhile;
 
     TForm3 *FForm3 = nullptr;
 };

@@ -1,16 +1,13 @@
 #include "online/CMSysUtils.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-namespace {
+#include <system_error>
 
-// How long one round of the wait may sleep before the window's events are
-// handled again.
-constexpr std::chrono::milliseconds WaitRound{100};
+namespace {
 
 QString AsciiLower(QString text)
 {
@@ -22,65 +19,79 @@ QString AsciiLower(QString text)
 
 } // namespace
 
-TDownload::TDownload(const QString &url, const QString &fileName, const TDownloadOptions &options)
-    : FUrl(url), FFileName(fileName), FOptions(options)
+TDownload::TDownload(const TDownloadOptions &options, TJob job)
+    : FOptions(options), FJob(std::move(job))
 {
-    // libcurl is loaded on the worker, if not loaded yet, so that the window
-    // thread never waits for the loader.
-    FThread = std::thread([this] { Execute(); });
+    FOptions.Stop = &FStop;
+    try {
+        // The fields are all set before the thread starts, so Execute
+        // always sees them.
+        FThread = std::thread([this] { Execute(); });
+    } catch (const std::system_error &) {
+        FFinished = true;
+    }
 }
 
 TDownload::~TDownload()
 {
+    Terminate();
     if (FThread.joinable())
         FThread.join();
 }
 
-void TDownload::Execute()
-{
-    int result = -1;
-    try {
-        if (FFileName.isEmpty())
-            result = FetchBody(FUrl, FOptions, FBody);
-        else
-            result = FetchToFile(FUrl, FFileName, FOptions);
-    } catch (...) {
-        result = -1;
-    }
-    FReturnValue = result;
-    Terminate();
-}
-
 void TDownload::Terminate()
 {
+    FStop.store(true, std::memory_order_release);
+}
+
+void TDownload::Execute()
+{
+    try {
+        FJob(FOptions);
+    } catch (...) {
+        // A failed download changes nothing.
+    }
     {
         const std::lock_guard lock(FMutex);
-        FTerminated.store(true, std::memory_order_release);
+        FFinished = true;
     }
-    FFinished.notify_all();
+    FFinishedSignal.notify_all();
 }
 
-bool TDownload::WaitFor(std::chrono::milliseconds duration)
+bool TDownload::Finished()
+{
+    const std::lock_guard lock(FMutex);
+    return FFinished;
+}
+
+bool TDownload::WaitUntil(std::chrono::steady_clock::time_point moment)
 {
     std::unique_lock lock(FMutex);
-    return FFinished.wait_for(lock, duration, [this] { return Terminated(); });
+    return FFinishedSignal.wait_until(lock, moment, [this] { return FFinished; });
 }
 
-bool DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
+int DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options,
+                 QByteArray *body)
 {
-    return RunDownload(url, fileName, options) == FetchSucceeded;
-}
-
-int RunDownload(const QString &url, const QString &fileName, const TDownloadOptions &options,
-                QByteArray *body)
-{
-    TDownload download(url, fileName, options);
-    do
-        QCoreApplication::processEvents();
-    while (!download.WaitFor(WaitRound));
-    if (body)
-        *body = download.Body();
-    return download.ReturnValue();
+    QByteArray fetched;
+    const int result = FetchBody(url, options, fetched);
+    if (result != FetchSucceeded)
+        return result;
+    if (fileName.isEmpty()) {
+        if (body)
+            *body = std::move(fetched);
+        return FetchSucceeded;
+    }
+    // A window that has closed waits for a write under way, but no new one
+    // begins.
+    const bool replaced = !StopRequested(options)
+                          && (options.Replace ? options.Replace(fileName, fetched)
+                                              : ReplaceFileContents(fileName, fetched));
+    if (!replaced) {
+        qCDebug(OnlineLog).noquote() << "did not replace" << fileName;
+        return FetchFailed;
+    }
+    return FetchSucceeded;
 }
 
 bool ShellOpen(const QString &document, const QString &, int)

@@ -7,60 +7,61 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
-// Fetches one address into one file on a worker thread; one worker serves
-// one download. With an empty file name the body is kept in memory instead
-// (Body()) and no file is written. The worker publishes ReturnValue (0 for success) before it
-// sets Terminated, with release/acquire ordering, so a reader that sees
-// Terminated set also sees the result.
+// The thread that runs a start's downloads: it runs one job, which makes
+// its fetches itself (DownloadFile) with the options it is handed, and then
+// ends. Terminate asks it to stop: the transfer under way ends within about
+// StopLatency, and the job's later fetches fail at once. The object waits
+// for its thread when it is destroyed, after asking it to stop, so no
+// download outlives its owner. The thread publishes its end (Finished)
+// under a lock, so a waiter that sees it also sees all the job did.
 class TDownload
 {
 public:
-    // Stores the fields, then starts the thread, so Execute always sees them.
-    TDownload(const QString &url, const QString &fileName,
-              const TDownloadOptions &options = TDownloadOptions());
+    using TJob = std::function<void(const TDownloadOptions &options)>;
+
+    // Starts the thread. The job gets the options with this thread's stop
+    // flag in them. Without a thread to spare the job does not run, and the
+    // download counts as finished at once.
+    TDownload(const TDownloadOptions &options, TJob job);
     ~TDownload();
     TDownload(const TDownload &) = delete;
     TDownload &operator=(const TDownload &) = delete;
 
-    bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
-    // Valid once Terminated() is true.
-    int ReturnValue() const { return FReturnValue; }
-    // The body fetched without a file name; valid once Terminated() is true.
-    const QByteArray &Body() const { return FBody; }
+    // Asks the thread to stop; returns at once. Safe from any thread.
+    void Terminate();
+    // True once Terminate was called.
+    bool Terminated() const { return FStop.load(std::memory_order_acquire); }
 
-    // Waits until the worker has finished or the time is up; true when it
-    // has finished.
-    bool WaitFor(std::chrono::milliseconds duration);
+    // True once the job has ended.
+    bool Finished();
+    // Waits until the job has ended or the moment has come; true when it
+    // has ended.
+    bool WaitUntil(std::chrono::steady_clock::time_point moment);
 
 private:
     void Execute();
-    void Terminate();
 
-    QString FUrl;
-    QString FFileName;
     TDownloadOptions FOptions;
-    QByteArray FBody;
-    int FReturnValue = -1;
-    std::atomic<bool> FTerminated{false};
+    TJob FJob;
+    std::atomic<bool> FStop{false};
     std::mutex FMutex;
-    std::condition_variable FFinished;
+    std::condition_variable FFinishedSignal;
+    bool FFinished = false;
     std::thread FThread;
 };
 
-// Runs one download and waits for it while the application keeps handling
-// its events; true when the file was fetched and written completely. A
-// failed download leaves the file as it was.
-bool DownloadFile(const QString &url, const QString &fileName,
-                  const TDownloadOptions &options = TDownloadOptions());
-
-// DownloadFile's wait, returning the download's result (FetchSucceeded or a
-// failure that IsNoAnswer can tell apart). With an empty file name no file
-// is written and the body is handed back in *body.
-int RunDownload(const QString &url, const QString &fileName, const TDownloadOptions &options,
-                QByteArray *body = nullptr);
+// Fetches the address (FetchBody) on the calling thread. With a file name
+// the body then replaces the file whole (the options' Replace, or
+// ReplaceFileContents), unless the download was asked to stop meanwhile; a
+// failure leaves the file as it was. Without one the body is handed back in
+// *body. Returns FetchSucceeded, or the failure (IsNoAnswer tells a server
+// that did not answer from one that refused).
+int DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options,
+                 QByteArray *body = nullptr);
 
 // Opens a document or address with the desktop; true when that worked.
 // Parameters and the show command are accepted for the callers' sake only.

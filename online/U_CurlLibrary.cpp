@@ -88,8 +88,47 @@ bool TCurlLibrary::Resolve()
            && ResolveInto(FLibrary, "curl_easy_init", FEasyInit)
            && ResolveInto(FLibrary, "curl_easy_cleanup", FEasyCleanup)
            && ResolveInto(FLibrary, "curl_easy_setopt", FEasySetOpt)
-           && ResolveInto(FLibrary, "curl_easy_perform", FEasyPerform)
-           && ResolveInto(FLibrary, "curl_easy_getinfo", FEasyGetInfo);
+           && ResolveInto(FLibrary, "curl_easy_getinfo", FEasyGetInfo)
+           && ResolveInto(FLibrary, "curl_multi_init", FMultiInit)
+           && ResolveInto(FLibrary, "curl_multi_cleanup", FMultiCleanup)
+           && ResolveInto(FLibrary, "curl_multi_add_handle", FMultiAddHandle)
+           && ResolveInto(FLibrary, "curl_multi_remove_handle", FMultiRemoveHandle)
+           && ResolveInto(FLibrary, "curl_multi_perform", FMultiPerform)
+           // libcurl 7.66 or later: unlike curl_multi_wait, it sleeps its
+           // whole time even while there is no socket to watch yet.
+           && ResolveInto(FLibrary, "curl_multi_poll", FMultiPoll)
+           && ResolveInto(FLibrary, "curl_multi_info_read", FMultiInfoRead);
+}
+
+CURLcode TCurlLibrary::Perform(CURL *handle, int wakeMilliseconds) const
+{
+    CURLM *multi = FMultiInit();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    if (FMultiAddHandle(multi, handle) != CURLM_OK) {
+        FMultiCleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_FAILED_INIT;
+    for (;;) {
+        int running = 0;
+        if (FMultiPerform(multi, &running) != CURLM_OK)
+            break;
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg *message = FMultiInfoRead(multi, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                    result = message->data.result;
+            break;
+        }
+        // Returns early when a socket is ready or one of libcurl's own
+        // timers is due.
+        if (FMultiPoll(multi, nullptr, 0, wakeMilliseconds, nullptr) != CURLM_OK)
+            break;
+    }
+    FMultiRemoveHandle(multi, handle);
+    FMultiCleanup(multi);
+    return result;
 }
 
 const TCurlLibrary *TCurlLibrary::Instance()

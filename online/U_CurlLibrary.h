@@ -50,7 +50,6 @@ public:
 
     CURL *EasyInit() const { return FEasyInit(); }
     void EasyCleanup(CURL *handle) const { FEasyCleanup(handle); }
-    CURLcode EasyPerform(CURL *handle) const { return FEasyPerform(handle); }
     template <typename T> CURLcode EasySetOpt(CURL *handle, CURLoption option, T value) const
     {
         return FEasySetOpt(handle, option, value);
@@ -59,6 +58,13 @@ public:
     {
         return FEasyGetInfo(handle, info, value);
     }
+
+    // Runs one transfer to its end as curl_easy_perform does, but wakes at least
+    // every wake interval, so that libcurl calls the transfer's progress
+    // function that often even while no data comes (left to itself it calls
+    // it about once a second then), and a transfer that is asked to stop
+    // ends within that interval.
+    CURLcode Perform(CURL *handle, int wakeMilliseconds) const;
 
 private:
     TCurlLibrary() = default;
@@ -69,6 +75,12 @@ private:
     decltype(&curl_easy_init) FEasyInit = nullptr;
     decltype(&curl_easy_cleanup) FEasyCleanup = nullptr;
     decltype(&curl_easy_setopt) FEasySetOpt = nullptr;
-    decltype(&curl_easy_perform) FEasyPerform = nullptr;
     decltype(&curl_easy_getinfo) FEasyGetInfo = nullptr;
+    decltype(&curl_multi_init) FMultiInit = nullptr;
+    decltype(&curl_multi_cleanup) FMultiCleanup = nullptr;
+    decltype(&curl_multi_add_handle) FMultiAddHandle = nullptr;
+    decltype(&curl_multi_remove_handle) FMultiRemoveHandle = nullptr;
+    decltype(&curl_multi_perform) FMultiPerform = nullptr;
+    decltype(&curl_multi_poll) FMultiPoll = nullptr;
+    decltype(&curl_multi_info_read) FMultiInfoRead = nullptr;
 };

@@ -8,26 +8,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
-
-TFolderCheck &FolderCheck()
-{
-    static TFolderCheck check;
-    return check;
-}
-
-} // namespace
-
 bool TDataFile::MakeWriteFolder() const
 {
     const QString folder = QFileInfo(Write).absolutePath();
     return QFileInfo(folder).isDir() || QDir().mkpath(folder);
 }
 
-TDataFile ResolveDataFile(const QString &besideProgram)
+TDataFile ResolveDataFile(const QString &besideProgram, const TFolderCheck &writable)
 {
     const QFileInfo beside(besideProgram);
-    if (FolderWritable(beside.absolutePath()))
+    const QString folder = beside.absolutePath();
+    if (writable ? writable(folder) : FolderWritable(folder))
         return {besideProgram, besideProgram};
     const QString store = UserDataFolder();
     if (store.isEmpty())
@@ -80,13 +71,5 @@ void MoveOldUserStore()
 
 bool FolderWritable(const QString &folder)
 {
-    if (const TFolderCheck &check = FolderCheck())
-        return check(folder);
-    // The user's own right to write (access(2) on Unix), not the mode bits.
     return QFileInfo(folder).isWritable();
-}
-
-void SetFolderWritableCheck(TFolderCheck check)
-{
-    FolderCheck() = std::move(check);
 }

@@ -23,8 +23,14 @@ struct TDataFile
     bool MakeWriteFolder() const;
 };
 
+// Whether the user may create and replace files in a folder.
+using TFolderCheck = std::function<bool(const QString &folder)>;
+
 // The places of the file whose path beside the executable is besideProgram.
-TDataFile ResolveDataFile(const QString &besideProgram);
+// writable tells whether a folder may be written to; empty: FolderWritable.
+// (Root may write into any folder, whatever its permissions say, so a test
+// run as root gives its own.)
+TDataFile ResolveDataFile(const QString &besideProgram, const TFolderCheck &writable = {});
 
 // The edition's per-user data folder: the edition's StoreFolder below the
 // user's data folder ($XDG_DATA_HOME, ~/.local/share); not created here.
@@ -37,11 +43,6 @@ QString UserDataFolder();
 // cannot be moved stays where it was. Run once at start-up.
 void MoveOldUserStore();
 
-// Whether the user may create and replace files in the folder.
+// Whether the user may create and replace files in the folder: the user's
+// own right to write (access(2) on Unix), not the mode bits.
 bool FolderWritable(const QString &folder);
-
-// Replaces the check that FolderWritable makes; an empty check restores the
-// system's own. For tests: root may write into any folder, whatever its
-// permissions say.
-using TFolderCheck = std::function<bool(const QString &folder)>;
-void SetFolderWritableCheck(TFolderCheck check);

@@ -51,11 +51,18 @@ struct TStallWatch
     TClock::time_point LastData = TClock::now();
     curl_off_t Received = 0;
     bool Stalled = false;
+    // The download's stop flag, or null.
+    const std::atomic<bool> *Stop = nullptr;
+    bool Stopped = false;
 };
 
 int CheckProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto *watch = static_cast<TStallWatch *>(user);
+    if (watch->Stop && watch->Stop->load(std::memory_order_acquire)) {
+        watch->Stopped = true;
+        return 1; // non-zero aborts
+    }
     const auto now = TStallWatch::TClock::now();
     if (received != watch->Received) {
         watch->Received = received;
@@ -210,6 +217,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
 
     TSink sink{&body, options.Body.MaxSize, false};
     TStallWatch watch{options.StallTimeout, options.ConnectTimeout + options.StallTimeout};
+    watch.Stop = options.Stop;
     char errorText[CURL_ERROR_SIZE] = {};
     set(CURLOPT_ERRORBUFFER, static_cast<char *>(errorText));
     set(CURLOPT_HTTPGET, 1L);
@@ -285,11 +293,19 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
         watch.Received = 0;
         watch.Stalled = false;
         errorText[0] = '\0';
-        const CURLcode result = curl->EasyPerform(handle);
+        if (StopRequested(options)) {
+            outcome = QStringLiteral("stopped");
+            return FetchFailed;
+        }
+        const CURLcode result = curl->Perform(handle, int(StopLatency.count()));
         if (result != CURLE_OK) {
             body.clear();
             const QString detail =
                 errorText[0] ? QString::fromLocal8Bit(errorText) : QStringLiteral("no detail");
+            if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stopped) {
+                outcome = QStringLiteral("stopped");
+                return FetchFailed;
+            }
             // The stall watch's abort is a time-out like libcurl's own.
             if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stalled) {
                 outcome = QStringLiteral("no data for too long");
@@ -347,17 +363,4 @@ int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &b
     qCDebug(OnlineLog).noquote() << (result == FetchSucceeded ? "fetched" : "failed to fetch")
                                  << url << "-" << outcome;
     return result;
-}
-
-int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
-{
-    QByteArray body;
-    const int result = FetchBody(url, options, body);
-    if (result != FetchSucceeded)
-        return result;
-    if (!ReplaceFileContents(fileName, body)) {
-        qCDebug(OnlineLog).noquote() << "could not replace" << fileName;
-        return FetchFailed;
-    }
-    return FetchSucceeded;
 }

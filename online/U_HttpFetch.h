@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -53,7 +54,23 @@ struct TDownloadOptions
     // system's store. Only tests set it, from code, so that nothing in the
     // environment can make a build trust another authority.
     QString CaFile;
+    // Set by another thread, it ends the transfer under way within about
+    // StopLatency and fails it; no file is written after that. The thread
+    // that runs the downloads (TDownload) gives its own.
+    const std::atomic<bool> *Stop = nullptr;
+    // How a fetched body replaces its file; empty: ReplaceFileContents. A
+    // test makes the disk slow by wrapping that.
+    std::function<bool(const QString &fileName, const QByteArray &bytes)> Replace;
 };
+
+// The longest a transfer runs on once it is asked to stop.
+inline constexpr std::chrono::milliseconds StopLatency{100};
+
+// True when the download's stop flag is set.
+inline bool StopRequested(const TDownloadOptions &options)
+{
+    return options.Stop && options.Stop->load(std::memory_order_acquire);
+}
 
 // The result of a download that succeeded; any other value is a failure (a
 // libcurl error code, or FetchFailed).
@@ -74,7 +91,7 @@ bool IsMarkup(const QByteArray &body);
 // transfer completed with status 200 (after
 // redirects; 206 and the other 2xx are no whole body), delivered the whole announced length
 // within the body's cap and before the deadline, and the body passed its
-// kind's check; body then holds the bytes to keep. https verifies the
+// kind's check, and was not asked to stop; body then holds the bytes to keep. https verifies the
 // server's certificate and host name and takes TLS 1.2 or later; redirects
 // stay on http and https, and once a step of the chain is https none leads
 // down to plain http. Writes the outcome to OnlineLog. Blocks; runs on the
@@ -88,10 +105,6 @@ int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &b
 // target that MayReplaceFile refuses); the target is then left byte for
 // byte as it was and the temporary file is removed.
 bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes);
-
-// FetchBody, then ReplaceFileContents; a failure of either leaves the file
-// as it was.
-int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options);
 
 // Loads and initialises libcurl once per process, on first use; safe to
 // call from any thread, and waits for a load that PreloadHttp started. False

@@ -10,136 +10,80 @@
 #include <QObject>
 
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 
 TRefreshSession::TRefreshSession(std::chrono::milliseconds time, const TDownloadOptions &options,
-                                 TSessionHooks hooks)
-    : FOptions(options), FDeadline(TDownloadOptions::TClock::now() + time), FHooks(std::move(hooks))
+                                 TReplaced replaced)
+    : FOptions(options), FDeadline(TDownloadOptions::TClock::now() + time),
+      FReplaced(std::move(replaced))
 {
 }
 
 bool TRefreshSession::Fetch(const QString &url, const QString &fileName, const TBodyKind &kind,
                             QByteArray *body)
 {
-    if (FUnreachable || (FHooks.Stopped && FHooks.Stopped()))
+    if (FUnreachable || StopRequested(FOptions))
         return false;
     TDownloadOptions options = FOptions;
     options.Deadline = std::min(options.Deadline, FDeadline);
     options.Body = kind;
-    // The body comes into memory; the file is replaced through the hooks,
-    // so that whoever runs the session decides when a write may happen.
-    QByteArray fetched;
-    const int result = RunDownload(url, QString(), options, &fetched);
+    const int result = DownloadFile(url, fileName, options, body);
     if (IsNoAnswer(result))
         FUnreachable = true;
     if (result != FetchSucceeded)
         return false;
-    if (fileName.isEmpty()) {
-        if (body)
-            *body = std::move(fetched);
-        return true;
-    }
-    const bool replaced =
-        FHooks.Replace ? FHooks.Replace(fileName, fetched) : ReplaceFileContents(fileName, fetched);
-    if (!replaced)
-        qCDebug(OnlineLog).noquote() << "did not replace" << fileName;
-    return replaced;
+    if (!fileName.isEmpty() && FReplaced)
+        FReplaced(fileName);
+    return true;
 }
-
-namespace {
-
-std::atomic<int> RunningRefreshes{0};
-
-} // namespace
-
-struct TBackgroundRefresh::TState
-{
-    std::mutex Mutex;
-    std::condition_variable EndedSignal;
-    bool Ended = false;
-    bool Left = false;
-    bool Listening = false;
-    QObject *Receiver = nullptr;
-    TReplaced Replaced;
-};
 
 TBackgroundRefresh::TBackgroundRefresh(std::chrono::milliseconds time,
                                        const TDownloadOptions &options, TJob job, QObject *receiver,
-                                       TReplaced replaced)
-    : FState(std::make_shared<TState>())
+                                       TReplaced replaced, TEnded ended)
+    : FReceiver(receiver), FReplaced(std::move(replaced)), FEnded(std::move(ended))
 {
-    FState->Receiver = receiver;
-    FState->Replaced = std::move(replaced);
-    // The thread shares the state, which outlives this object when the
-    // refresh is left behind.
-    auto run = [state = FState, time, options, job = std::move(job)] {
-        TSessionHooks hooks;
-        hooks.Stopped = [&state] {
-            const std::lock_guard lock(state->Mutex);
-            return state->Left;
-        };
-        // A write runs whole under the lock, and its announcement is posted
-        // under the same lock: a reader holding the lock sees either the old
-        // file and the announcement to come, or the new file and none.
-        hooks.Replace = [&state](const QString &fileName, const QByteArray &bytes) {
-            const std::lock_guard lock(state->Mutex);
-            if (state->Left || !ReplaceFileContents(fileName, bytes))
-                return false;
-            if (state->Listening)
-                QMetaObject::invokeMethod(
-                    state->Receiver, [replaced = state->Replaced, fileName] { replaced(fileName); },
-                    Qt::QueuedConnection);
-            return true;
-        };
-        try {
-            TRefreshSession session(time, options, std::move(hooks));
-            job(session);
-        } catch (...) {
-            // A failed refresh changes nothing.
-        }
-        {
-            const std::lock_guard lock(state->Mutex);
-            state->Ended = true;
-        }
-        state->EndedSignal.notify_all();
-        RunningRefreshes.fetch_sub(1);
-    };
-    RunningRefreshes.fetch_add(1);
-    try {
-        std::thread(std::move(run)).detach();
-    } catch (const std::system_error &) {
-        // No thread to spare: this start fetches nothing.
-        RunningRefreshes.fetch_sub(1);
-        FState->Ended = true;
-    }
+    FDownload = std::make_unique<TDownload>(
+        options, [this, time, job = std::move(job)](const TDownloadOptions &download) {
+            TRefreshSession session(time, download, [this](const QString &fileName) {
+                Announce([replaced = FReplaced, fileName] { replaced(fileName); }, false);
+            });
+            try {
+                job(session);
+            } catch (...) {
+                // A failed refresh changes nothing.
+            }
+            Announce(FEnded, true);
+        });
 }
 
 TBackgroundRefresh::~TBackgroundRefresh()
 {
-    // Waits for a write under way, never for the network.
-    const std::lock_guard lock(FState->Mutex);
-    FState->Left = true;
-    FState->Listening = false;
+    // Stops the transfer and waits for the thread: nothing the refresh does
+    // outlives the window that started it.
+    FDownload.reset();
 }
 
-bool TBackgroundRefresh::WaitFor(std::chrono::milliseconds duration)
+bool TBackgroundRefresh::WaitUntil(std::chrono::steady_clock::time_point moment)
 {
-    std::unique_lock lock(FState->Mutex);
-    return FState->EndedSignal.wait_for(lock, duration, [this] { return FState->Ended; });
+    return FDownload->WaitUntil(moment);
 }
 
-TBackgroundRefresh::THold TBackgroundRefresh::Listen()
+bool TBackgroundRefresh::Listen()
 {
-    THold hold(FState->Mutex);
-    FState->Listening = true;
-    return hold;
+    const std::lock_guard lock(FMutex);
+    FListening = true;
+    // A job that never ran (no thread to spare) announces no end either.
+    return !FJobEnded && !FDownload->Finished();
 }
 
-bool TBackgroundRefresh::AnyRunning()
+void TBackgroundRefresh::Announce(std::function<void()> what, bool ending)
 {
-    return RunningRefreshes.load() > 0;
+    // The lock is held only to post, never while a file is written, so a
+    // window that listens never waits for the disk: a file is either whole
+    // before Listen returns, or announced after.
+    const std::lock_guard lock(FMutex);
+    FJobEnded = ending;
+    if (FListening && what)
+        QMetaObject::invokeMethod(FReceiver, std::move(what), Qt::QueuedConnection);
 }
 
 TBodyKind RateFileBody()
@@ -195,7 +139,8 @@ bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
 
 bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
 {
-    const TDataFile file = ResolveDataFile(RateFilePath(config.ProgramFolder));
+    const TDataFile file =
+        ResolveDataFile(RateFilePath(config.ProgramFolder), config.FolderWritable);
     if (!RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
         return false;
     return session.Fetch(RatesUrlOf(config), file.Write, RateFileBody());

@@ -2,19 +2,20 @@
 
 #include "main/U_DateTime.h"
 #include "main/U_Rates.h"
+#include "online/U_DataFiles.h"
 #include "online/U_HttpFetch.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class QObject;
+class TDownload;
 
 // Where the program's online data comes from and goes to.
 struct TOnlineConfig
@@ -23,35 +24,30 @@ struct TOnlineConfig
     QString ProgramFolder;  // the folder of the executable
     QString ExecutablePath; // the executable's full path (names the banner file)
     QString RatesUrl = {};  // the rate address; empty: RateUrl(ServerUrl)
+    // Whether a folder may be written to; empty: FolderWritable's own test.
+    TFolderCheck FolderWritable = {};
 };
 
 // The time a start may spend on its whole online refresh: the window appears
 // at most about this long after start-up, whatever the network does.
 inline constexpr std::chrono::milliseconds DefaultRefreshTime{15000};
 
-// How a session keeps what it fetched, and whether it is to go on. Empty
-// members: a file is replaced at once (ReplaceFileContents) and the session
-// never stops early. A TBackgroundRefresh gives its own.
-struct TSessionHooks
-{
-    // Replaces the file with the bytes whole, or leaves it as it was (false).
-    std::function<bool(const QString &fileName, const QByteArray &bytes)> Replace;
-    // True once nothing more is to be fetched.
-    std::function<bool()> Stopped;
-};
-
 // One start's online refresh. Its fetches share one deadline, each getting
 // the time that is left. Once a fetch has failed for lack of an answer the
 // server counts as unreachable and the remaining fetches are skipped; a
 // refused connection or an HTTP error shows that it is there, so they go on.
+// Once the options' stop flag is set nothing more is fetched.
 class TRefreshSession
 {
 public:
+    using TReplaced = std::function<void(const QString &fileName)>;
+
     // Each fetch is made with the options (their deadline, when earlier,
-    // ends the session's time too).
+    // ends the session's time too); replaced hears of each file replaced,
+    // on the session's thread, once it is whole on disk.
     explicit TRefreshSession(std::chrono::milliseconds time = DefaultRefreshTime,
                              const TDownloadOptions &options = TDownloadOptions(),
-                             TSessionHooks hooks = {});
+                             TReplaced replaced = {});
 
     // Fetches the address as DownloadFile does, within the time left and
     // with the kind's cap and check; false when it failed or was skipped.
@@ -65,53 +61,59 @@ public:
 private:
     TDownloadOptions FOptions;
     TDownloadOptions::TClock::time_point FDeadline;
-    TSessionHooks FHooks;
+    TReplaced FReplaced;
     bool FUnreachable = false;
 };
 
-// A start's online refresh on a thread of its own, so that the window waits
-// for the network no longer than it chooses to and can open without it.
+// A start's online refresh on a thread of its own (TDownload), so that the
+// window waits for the network no longer than it chooses to and can open
+// without it.
 //
-// The window may wait for the refresh a while (WaitFor: a plain wait that
-// handles no events), then read the files as they are (Listen: no file is
-// replaced meanwhile) and hear afterwards, on its own thread, of every file
-// that the refresh replaced. Destroying the object leaves the refresh
-// behind: a write under way is finished first, and from then on nothing is
-// fetched, written or announced; nobody waits for the network. The thread
-// ends by itself when its fetch ends, at the session's deadline at the
-// latest.
+// The window may wait for the refresh until a moment of its choice
+// (WaitUntil: a plain wait that handles no events), then Listen, read the
+// files as they are, and hear afterwards, on its own thread, of every file
+// that the refresh replaced since, and of the refresh's end. Nothing here
+// holds the window while a file is written. Destroying the object stops the
+// refresh: a transfer under way ends within about StopLatency, a write
+// under way is finished first, and the thread is waited for.
 class TBackgroundRefresh
 {
 public:
     using TJob = std::function<void(TRefreshSession &session)>;
     using TReplaced = std::function<void(const QString &fileName)>;
-    using THold = std::unique_lock<std::mutex>;
+    using TEnded = std::function<void()>;
 
     // Starts the job on a thread of its own, with a session of the given
-    // time and download options. Files it replaces once Listen was called are announced to
-    // replaced, run on the receiver's thread by its event loop (not once the
-    // receiver is gone).
+    // time and download options. What it replaces once Listen was called is
+    // announced to replaced, and its end to ended, both run on the
+    // receiver's thread by its event loop.
     TBackgroundRefresh(std::chrono::milliseconds time, const TDownloadOptions &options, TJob job,
-                       QObject *receiver, TReplaced replaced);
+                       QObject *receiver, TReplaced replaced, TEnded ended);
     ~TBackgroundRefresh();
     TBackgroundRefresh(const TBackgroundRefresh &) = delete;
     TBackgroundRefresh &operator=(const TBackgroundRefresh &) = delete;
 
-    // Waits until the job has ended or the time is up, without handling
-    // any event; true when it has ended.
-    bool WaitFor(std::chrono::milliseconds duration);
+    // Waits until the job has ended or the moment has come, without
+    // handling any event; true when it has ended.
+    bool WaitUntil(std::chrono::steady_clock::time_point moment);
 
-    // From now on every file the job replaces is announced. No file is
-    // replaced while the hold lives, so what the caller reads meanwhile is
-    // what it will next hear of.
-    [[nodiscard]] THold Listen();
-
-    // True while the thread of any refresh runs, one left behind included.
-    static bool AnyRunning();
+    // From now on every file the job replaces is announced, and so is its
+    // end. A file replaced before the call is whole on disk by the time it
+    // returns. False when the job had already ended: nothing will be
+    // announced.
+    bool Listen();
 
 private:
-    struct TState;
-    std::shared_ptr<TState> FState;
+    void Announce(std::function<void()> what, bool ending);
+
+    std::mutex FMutex;
+    bool FListening = false;
+    bool FJobEnded = false;
+    QObject *FReceiver = nullptr;
+    TReplaced FReplaced;
+    TEnded FEnded;
+    // Last: its thread starts once the fields above are set.
+    std::unique_ptr<TDownload> FDownload;
 };
 
 // What a rate body must be: at most RateFileMaxSize (U_Rates), and give a

@@ -144,16 +144,20 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
 
 void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
 {
-    const TDataFile file = ResolveDataFile(GetBannerFileName(config.ExecutablePath));
+    const TDataFile file =
+        ResolveDataFile(GetBannerFileName(config.ExecutablePath), config.FolderWritable);
     if (BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write) && file.MakeWriteFolder())
         DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, session);
 }
 
 bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)
 {
-    return RatesNeedRefresh(ResolveDataFile(RateFilePath(config.ProgramFolder)).Read, now)
-           || BannerNeedsUpdate(ResolveDataFile(GetBannerFileName(config.ExecutablePath)).Read,
-                                now);
+    return RatesNeedRefresh(
+               ResolveDataFile(RateFilePath(config.ProgramFolder), config.FolderWritable).Read, now)
+           || BannerNeedsUpdate(
+               ResolveDataFile(GetBannerFileName(config.ExecutablePath), config.FolderWritable)
+                   .Read,
+               now);
 }
 
 bool DrawBanner(QImage &canvas, const QString &path)

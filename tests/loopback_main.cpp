@@ -103,10 +103,10 @@ int main(int argc, char **argv)
     const QString readOnly = qEnvironmentVariable("VALLUMO_TEST_READONLY_FOLDER");
     if (!readOnly.isEmpty()) {
         const QString canonical = QFileInfo(readOnly).canonicalFilePath();
-        SetFolderWritableCheck([canonical](const QString &folder) {
+        config.FolderWritable = [canonical](const QString &folder) {
             return QFileInfo(folder).canonicalFilePath() != canonical
                    && QFileInfo(folder).isWritable();
-        });
+        };
     }
     config.RatesUrl = qEnvironmentVariable("VALLUMO_TEST_RATES_URL");
     bool given = false;

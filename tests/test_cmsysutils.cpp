@@ -1,5 +1,5 @@
 // The system helpers: text positions, full paths, opening an address, and
-// DownloadFile against the loopback server.
+// DownloadFile and the download thread against the loopback server.
 
 #include "TestHttpServer.h"
 #include "TestRoutes.h"
@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -33,7 +36,11 @@ private slots:
     void failureKeepsOldFile_data();
     void failureKeepsOldFile();
     void unwritableTargetFails();
-    void eventsFlowDuringDownload();
+    void bodyWithoutAFile();
+    void threadRunsItsDownloads();
+    void terminateEndsAStalledTransfer_data();
+    void terminateEndsAStalledTransfer();
+    void writeUnderWayIsFinished();
 };
 
 void TestCMSysUtils::posFrom_data()
@@ -153,7 +160,8 @@ void TestCMSysUtils::successWritesBody()
     if (!oldContents.isEmpty())
         folder.WriteRates(oldContents);
 
-    QVERIFY(DownloadFile(server.Url() + path, folder.RateFile(), QuickDownloadOptions()));
+    QCOMPARE(DownloadFile(server.Url() + path, folder.RateFile(), QuickDownloadOptions()),
+             FetchSucceeded);
 
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
@@ -195,9 +203,9 @@ void TestCMSysUtils::failureKeepsOldFile()
 
     QElapsedTimer clock;
     clock.start();
-    const bool fetched = DownloadFile(url, folder.RateFile(), options);
+    const int result = DownloadFile(url, folder.RateFile(), options);
 
-    QVERIFY(!fetched);
+    QVERIFY(result != FetchSucceeded);
     QVERIFY2(clock.elapsed() < 5000, "a failing download must give up within seconds");
     QCOMPARE(ReadWholeFile(folder.RateFile()), old);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
@@ -211,30 +219,137 @@ void TestCMSysUtils::unwritableTargetFails()
     TProgramFolder folder;
     const QString target = folder.FilePath(QStringLiteral("no-such-folder/rates.dat"));
 
-    QVERIFY(!DownloadFile(server.Url() + QStringLiteral("/rates"), target, QuickDownloadOptions()));
+    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/rates"), target, QuickDownloadOptions()),
+             FetchFailed);
     QVERIFY(FolderEntries(folder.Path()).isEmpty());
 }
 
-void TestCMSysUtils::eventsFlowDuringDownload()
+void TestCMSysUtils::bodyWithoutAFile()
 {
     TTestHttpServer server;
     TestRoutes::Register(server);
     server.Start();
     TProgramFolder folder;
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    timer.start();
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    const QStringList before = QDir::current().entryList(all);
 
-    // The server holds the answer back for half a second.
-    const bool fetched = DownloadFile(server.Url() + QStringLiteral("/slow"), folder.RateFile(),
-                                      QuickDownloadOptions());
-    timer.stop();
+    QByteArray body;
+    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/rates"), QString(),
+                          QuickDownloadOptions(), &body),
+             FetchSucceeded);
 
-    QVERIFY(fetched);
-    QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("the timer fired %1 times").arg(ticks)));
+    QCOMPARE(body, TestRoutes::RatesBody);
+    QCOMPARE(QDir::current().entryList(all), before);
+}
+
+// The thread makes its fetches itself, one after the other, with the
+// options it was given, and publishes its end.
+void TestCMSysUtils::threadRunsItsDownloads()
+{
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    int results[2] = {-2, -2};
+    bool stopFlagGiven = false;
+    {
+        TDownload download(QuickDownloadOptions(), [&](const TDownloadOptions &options) {
+            stopFlagGiven = options.Stop != nullptr && !StopRequested(options);
+            results[0] =
+                DownloadFile(server.Url() + QStringLiteral("/missing"), folder.RateFile(), options);
+            results[1] =
+                DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options);
+        });
+        QVERIFY(download.WaitUntil(std::chrono::steady_clock::now() + 30s));
+        QVERIFY(download.Finished());
+        QVERIFY(!download.Terminated());
+    }
+    QVERIFY(stopFlagGiven);
+    QVERIFY(results[0] != FetchSucceeded);
+    QCOMPARE(results[1], FetchSucceeded);
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
+}
+
+void TestCMSysUtils::terminateEndsAStalledTransfer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("destroy"); // the owner goes, rather than calling Terminate
+    QTest::newRow("no answer: Terminate") << "/stall" << false;
+    QTest::newRow("no answer: the owner goes") << "/stall" << true;
+    QTest::newRow("falls silent midway: Terminate") << "/stall-midway" << false;
+}
+
+// A transfer that waits for a server that will not answer for half a
+// minute, with the program's own time-outs, ends when the thread is asked to
+// stop; the old file stays and nothing more is fetched.
+void TestCMSysUtils::terminateEndsAStalledTransfer()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, destroy);
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    const QByteArray old = "JPY=160\r\n";
+    folder.WriteRates(old);
+    std::atomic<int> result{-2};
+    std::atomic<bool> secondFetched{false};
+    auto download = std::make_unique<TDownload>(TDownloadOptions(), [&](const TDownloadOptions &o) {
+        result = DownloadFile(server.Url() + path, folder.RateFile(), o);
+        secondFetched = DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), o)
+                        == FetchSucceeded;
+    });
+    QTRY_COMPARE(server.RequestedPaths(), QStringList{path});
+
+    // Bounds the test's wait only: the transfer has 15 s before it would
+    // give up by itself.
+    if (destroy) {
+        download.reset();
+    } else {
+        download->Terminate();
+        QVERIFY(download->WaitUntil(std::chrono::steady_clock::now() + 5s));
+        download.reset();
+    }
+
+    QVERIFY(result != FetchSucceeded);
+    QVERIFY(!secondFetched);
+    QCOMPARE(server.RequestedPaths(), QStringList{path});
+    QCOMPARE(ReadWholeFile(folder.RateFile()), old);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+// A stop that comes while a fetched file is being written waits for the
+// write: the file is whole, never half written.
+void TestCMSysUtils::writeUnderWayIsFinished()
+{
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    TProgramFolder folder;
+    folder.WriteRates("JPY=160\r\n");
+    std::atomic<bool> writing{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> result{-2};
+    TDownloadOptions options = QuickDownloadOptions();
+    options.Replace = [&](const QString &fileName, const QByteArray &bytes) {
+        writing = true;
+        while (!release)
+            std::this_thread::sleep_for(10ms);
+        return ReplaceFileContents(fileName, bytes);
+    };
+    auto download = std::make_unique<TDownload>(options, [&](const TDownloadOptions &o) {
+        result = DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), o);
+    });
+    QTRY_VERIFY(writing.load());
+
+    download->Terminate();
+    QVERIFY(!download->WaitUntil(std::chrono::steady_clock::now() + 200ms));
+    release = true;
+    download.reset();
+
+    QCOMPARE(result.load(), FetchSucceeded);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }
 
 QTEST_MAIN(TestCMSysUtils)

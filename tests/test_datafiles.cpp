@@ -26,11 +26,12 @@ class TestDataFiles : public QObject
     }
 
     // Takes the folder as read-only, whoever runs the test.
-    static void TakeAsReadOnly(const QString &readOnly)
+    void TakeAsReadOnly(const QString &readOnly)
     {
-        SetFolderWritableCheck(
-            [readOnly](const QString &folder) { return QDir(folder) != QDir(readOnly); });
+        FWritable = [readOnly](const QString &folder) { return QDir(folder) != QDir(readOnly); };
     }
+    // The folder check the places are resolved with; empty: the system's.
+    TFolderCheck FWritable;
 
 private slots:
     void initTestCase()
@@ -41,7 +42,7 @@ private slots:
     }
     void cleanup()
     {
-        SetFolderWritableCheck({});
+        FWritable = {};
         QDir(Store()).removeRecursively();
         QDir(OldStore()).removeRecursively();
     }
@@ -150,7 +151,7 @@ private slots:
         if (!writable)
             TakeAsReadOnly(folder.Path());
 
-        const TDataFile file = ResolveDataFile(folder.RateFile());
+        const TDataFile file = ResolveDataFile(folder.RateFile(), FWritable);
 
         const QString own = QDir(Store()).filePath(QStringLiteral("rates.dat"));
         QCOMPARE(file.Read, readFromStore ? own : folder.RateFile());
@@ -163,7 +164,8 @@ private slots:
     {
         TProgramFolder folder;
         TakeAsReadOnly(folder.Path());
-        const TDataFile file = ResolveDataFile(folder.FilePath(QStringLiteral("Vallumo.dat")));
+        const TDataFile file =
+            ResolveDataFile(folder.FilePath(QStringLiteral("Vallumo.dat")), FWritable);
         QCOMPARE(file.Write, QDir(Store()).filePath(QStringLiteral("Vallumo.dat")));
         QVERIFY(!QFileInfo::exists(Store()));
         QVERIFY(file.MakeWriteFolder());
@@ -180,7 +182,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const auto remove = qScopeGuard([this] { QFile::remove(Store()); });
-        QVERIFY(!ResolveDataFile(folder.RateFile()).MakeWriteFolder());
+        QVERIFY(!ResolveDataFile(folder.RateFile(), FWritable).MakeWriteFolder());
     }
 
     void systemCheckFollowsThePermissions()

@@ -153,10 +153,11 @@ void TestHttpFetch::bodyCap()
 
     QByteArray kept;
     const int result =
-        RunDownload(server.Url() + QStringLiteral("/body"), QString(), options, &kept);
+        DownloadFile(server.Url() + QStringLiteral("/body"), QString(), options, &kept);
     QCOMPARE(result == FetchSucceeded, fetched);
     QCOMPARE(kept, fetched ? body : QByteArray());
-    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/body"), folder.RateFile(), options),
+    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/body"), folder.RateFile(), options)
+                 == FetchSucceeded,
              fetched);
     QCOMPARE(ReadWholeFile(folder.RateFile()), fetched ? body : QByteArray("old"));
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
@@ -174,7 +175,8 @@ void TestHttpFetch::checkTurnsBodyIntoFile()
         body = body.toLower();
         return QString();
     };
-    QVERIFY(DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options));
+    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options),
+             FetchSucceeded);
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody.toLower());
 }
 
@@ -204,7 +206,7 @@ void TestHttpFetch::deadline()
     options.StallTimeout = 10s; // only the deadline can end the trickle
     options.Deadline = TDownloadOptions::TClock::now() + std::chrono::milliseconds(timeLeft);
 
-    const int result = RunDownload(server.Url() + path, folder.RateFile(), options);
+    const int result = DownloadFile(server.Url() + path, folder.RateFile(), options);
 
     QVERIFY2(IsNoAnswer(result), qPrintable(QString::number(result)));
     QCOMPARE(server.RequestCount(), expectedRequests);
@@ -247,7 +249,8 @@ void TestHttpFetch::fullDisk()
     TestRoutes::ServeBody(server, "/body", body, false);
     server.Start();
 
-    QVERIFY(!DownloadFile(server.Url() + QStringLiteral("/body"), target, QuickDownloadOptions()));
+    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/body"), target, QuickDownloadOptions()),
+             FetchFailed);
 
     QCOMPARE(ReadWholeFile(target), old);
     QCOMPARE(FolderEntries(disk.Path()),
@@ -313,7 +316,7 @@ void TestHttpFetch::certificates()
     }
 
     const int result =
-        FetchToFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options);
+        DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options);
 
     QCOMPARE(result == 0, expectFetched);
     QCOMPARE(ReadWholeFile(folder.RateFile()), expectFetched ? TestRoutes::RatesBody : OldRates);
@@ -420,7 +423,7 @@ void TestHttpFetch::redirects()
     options.CaFile = FTrustedPem;
 
     const int result =
-        FetchToFile(servers.front()->Url() + QStringLiteral("/moved"), folder.RateFile(), options);
+        DownloadFile(servers.front()->Url() + QStringLiteral("/moved"), folder.RateFile(), options);
 
     QCOMPARE(result == 0, expectFetched);
     // A refused redirect does not even ask the plain server.

@@ -8,11 +8,17 @@
 #include "controls/TImage.h"
 #include "main/U_DateTime.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -53,9 +59,15 @@ private:
     std::atomic<bool> FReleased{false};
 };
 
+// A start-up budget short enough that a test spends little time on it, and
+// long enough that a loopback answer given at once still makes it.
+constexpr std::chrono::milliseconds ShortBudget{300};
+
+const QString Checking = QStringLiteral(" (checking for newer rates…)");
+
 // A program folder with a rate file and a banner, both nine hours old (the
 // rates fresh when asked), and the options of a window that waits for its
-// refresh no longer than the program does.
+// refresh briefly.
 struct TStaleFolder
 {
     explicit TStaleFolder(const TTestHttpServer &server, bool ratesStale = true)
@@ -68,7 +80,7 @@ struct TStaleFolder
         TProgramFolder::SetFileTime(Folder.FilePath(QStringLiteral("Vallumo.dat")), stale);
         Files = FolderEntries(Folder.Path());
         Options = Folder.Options(server.Url());
-        Options.StartUpTime = StartUpBudget;
+        Options.StartUpTime = ShortBudget;
     }
 
     QString Label() const
@@ -82,12 +94,40 @@ struct TStaleFolder
     TMainOptions Options;
 };
 
-// Lets a refresh left running end, then the events it posted be handled.
-void WaitForTheRefresh()
+// Closes the information box once it is open and the condition holds (or
+// after the bound, which fails the test), and records its text.
+class TBoxCloser : public QObject
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!TBackgroundRefresh::AnyRunning(), 60000);
-    QCoreApplication::processEvents();
-}
+public:
+    explicit TBoxCloser(std::function<bool()> until) : FUntil(std::move(until))
+    {
+        FTimer.setInterval(20);
+        connect(&FTimer, &QTimer::timeout, this, [this] { Check(); });
+        FTimer.start();
+        FBound.start();
+    }
+
+    QString Text;
+    bool InTime = false;
+
+private:
+    void Check()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        Text = box->text();
+        InTime = FUntil();
+        if (!InTime && FBound.elapsed() < 20000)
+            return;
+        FTimer.stop();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+    }
+
+    std::function<bool()> FUntil;
+    QTimer FTimer;
+    QElapsedTimer FBound;
+};
 
 } // namespace
 
@@ -99,8 +139,6 @@ class TestLateRefresh : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { WaitForTheRefresh(); }
-
     void stalledServerOpensWithTheOldRates();
     void refreshWithinTheBudgetIsTakenBeforeTheWindowOpens();
     void lateAnswerIsTakenInPlace();
@@ -110,6 +148,8 @@ private slots:
     void lateFailureChangesNothing();
     void badRatesOnDiskThenGoodOnesLate();
     void closingDuringTheFetch();
+    void firstStartWithTheInformationBox();
+    void slowDiskDoesNotHoldTheWindow();
 };
 
 void TestLateRefresh::stalledServerOpensWithTheOldRates()
@@ -121,21 +161,21 @@ void TestLateRefresh::stalledServerOpensWithTheOldRates()
     TDialogRecorder dialogs;
 
     auto form = std::make_unique<TForm2>(stale.Options);
+    QSignalSpy ended(form.get(), &TForm2::RefreshEnded);
 
     // The window is made, with everything the files on disk give, while
-    // the refresh still waits for its answer.
-    QVERIFY(TBackgroundRefresh::AnyRunning());
+    // the refresh still waits for its answer; the label says so.
     QCOMPARE(dialogs.Shown.size(), 0);
     QCOMPARE(form->RateList().ToStringList(), (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
     QCOMPARE(form->cur2->EntryText(form->cur2->Selection()), QStringLiteral("GBP Pound Sterling"));
     QCOMPARE(form->ed2->text(), QStringLiteral("0.50"));
-    QCOMPARE(form->lab_update->text(), stale.Label());
+    QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
     QCOMPARE(form->Image4->Picture().pixel(0, 0), qRgb(100, 10, 20));
     QCOMPARE(server->RequestedPaths(), QStringList{QStringLiteral("/ezb/c_rates.php")});
+    QCOMPARE(ended.count(), 0);
 
     form.reset();
     server.reset();
-    WaitForTheRefresh();
     QCOMPARE(ReadWholeFile(stale.Folder.RateFile()), OldRates);
     QCOMPARE(FolderEntries(stale.Folder.Path()), stale.Files);
 }
@@ -160,23 +200,21 @@ void TestLateRefresh::refreshWithinTheBudgetIsTakenBeforeTheWindowOpens()
     QCOMPARE(form.ed2->text(), QStringLiteral("160.50"));
     QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(250, 10, 20));
-    WaitForTheRefresh();
+    QTest::qWait(100);
     QCOMPARE(rates.count(), 0);
     QCOMPARE(banner.count(), 0);
     QCOMPARE(dialogs.Shown.size(), 0);
 }
 
-// A server that answers after 3 s: the window opens with the old rates and
-// takes the new ones when they come, keeping the chosen currencies by code
-// and the focus; then it draws the new banner.
+// A server that answers once the window is open: the window opens with the
+// old rates and takes the new ones when they come, keeping the chosen
+// currencies by code and the focus, and showing their date; then it draws
+// the new banner.
 void TestLateRefresh::lateAnswerIsTakenInPlace()
 {
     TTestHttpServer server;
-    server.Server().Get("/ezb/c_rates.php",
-                        [&server](const httplib::Request &, httplib::Response &response) {
-                            server.WaitUntilStopping(3s);
-                            response.set_content(NewRates.toStdString(), "text/plain");
-                        });
+    THeldAnswer answer;
+    server.Server().Get("/ezb/c_rates.php", answer.Serve(server, 200, NewRates));
     TestRoutes::ServeOneBanner(server, Picture(250));
     server.Start();
     const TStaleFolder stale(server);
@@ -185,6 +223,7 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
     TForm2 form(stale.Options);
     QSignalSpy rates(&form, &TForm2::RatesTaken);
     QSignalSpy banner(&form, &TForm2::BannerTaken);
+    QSignalSpy ended(&form, &TForm2::RefreshEnded);
     QCOMPARE(form.RateList().value(1), QStringLiteral("GBP=0.5"));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -193,7 +232,9 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
     form.cur2->setCurrentIndex(2);
     QCOMPARE(form.ed2->text(), QStringLiteral("2.00"));
     const QString oldLabel = form.lab_update->text();
+    QCOMPARE(oldLabel, stale.Label() + Checking);
 
+    answer.Release();
     QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
     QCOMPARE(form.RateList().value(4), QStringLiteral("USD=1.0841"));
     QCOMPARE(form.cur1->count(), 5);
@@ -209,7 +250,8 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
 
     QTRY_COMPARE_WITH_TIMEOUT(banner.count(), 1, 30000);
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(250, 10, 20));
-    WaitForTheRefresh();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+    QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(rates.count(), 1);
     QCOMPARE(banner.count(), 1);
     QCOMPARE(dialogs.Shown.size(), 0);
@@ -277,7 +319,8 @@ void TestLateRefresh::lateFailureChangesNothing_data()
 }
 
 // A refresh that fails once the window is open shows no box and changes
-// nothing on screen, even where the same failure at start-up is reported.
+// nothing on screen, even where the same failure at start-up is reported;
+// the label then reads as after a refresh that failed in time.
 void TestLateRefresh::lateFailureChangesNothing()
 {
     QFETCH(QString, held);
@@ -305,10 +348,12 @@ void TestLateRefresh::lateFailureChangesNothing()
     TForm2 form(stale.Options);
     QSignalSpy rates(&form, &TForm2::RatesTaken);
     QSignalSpy banner(&form, &TForm2::BannerTaken);
-    QVERIFY(TBackgroundRefresh::AnyRunning());
+    QSignalSpy ended(&form, &TForm2::RefreshEnded);
+    QCOMPARE(form.lab_update->text(), held == QLatin1String("rates") ? label + Checking : label);
+    QCOMPARE(ended.count(), 0);
 
     answer.Release();
-    WaitForTheRefresh();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
 
     QCOMPARE(dialogs.Shown.size(), 0);
     QCOMPARE(rates.count(), 0);
@@ -362,15 +407,87 @@ void TestLateRefresh::closingDuringTheFetch()
     const TStaleFolder stale(server);
     TDialogRecorder dialogs;
     auto form = std::make_unique<TForm2>(stale.Options);
-    QVERIFY(TBackgroundRefresh::AnyRunning());
+    QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
 
+    // Closing stops the transfer and waits for the thread.
     form.reset();
     answer.Release();
-    WaitForTheRefresh();
 
     QCOMPARE(server.RequestedPaths(), QStringList{QStringLiteral("/ezb/c_rates.php")});
     QCOMPARE(ReadWholeFile(stale.Folder.RateFile()), OldRates);
     QCOMPARE(FolderEntries(stale.Folder.Path()), stale.Files);
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+// The first start, with no rate file: the information box is open while
+// the refresh brings the rates, and the refresh is not held up by it; once
+// the box is closed the window takes them in.
+void TestLateRefresh::firstStartWithTheInformationBox()
+{
+    TTestHttpServer server;
+    THeldAnswer answer;
+    server.Server().Get("/ezb/c_rates.php", answer.Serve(server, 200, NewRates));
+    TestRoutes::ServeOneBanner(server, Picture(250));
+    server.Start();
+    TProgramFolder folder;
+    TMainOptions options = folder.Options(server.Url());
+    options.StartUpTime = ShortBudget;
+    const QString rateFile = folder.RateFile();
+    TBoxCloser closer([&answer, &rateFile] {
+        // The box is open: now the answer comes, and the refresh writes
+        // the file while the box waits for its user.
+        answer.Release();
+        return QFileInfo(rateFile).isFile();
+    });
+
+    TForm2 form(options);
+
+    QCOMPARE(closer.Text, QStringLiteral("No currency conversion rates have been found!"));
+    QVERIFY2(closer.InTime, "the refresh did not write the rates while the box was open");
+    QTRY_COMPARE_WITH_TIMEOUT(form.RateList().size(), qsizetype(5), 30000);
+    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("JPY Japanese Yen"));
+    QCOMPARE(form.ed2->text(), QStringLiteral("160.50"));
+    QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: ")
+                                          + FormatFileDate(GetFileDate(rateFile), QLocale()));
+    QCOMPARE(ReadWholeFile(rateFile), NewRates);
+}
+
+// The rates come at once but the disk takes its time to write them: the
+// window opens within its budget with the old rates, and takes the new ones
+// in once they are on disk.
+void TestLateRefresh::slowDiskDoesNotHoldTheWindow()
+{
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/ezb/c_rates.php", NewRates);
+    TestRoutes::ServeOneBanner(server, Picture(250));
+    server.Start();
+    TStaleFolder stale(server);
+    std::atomic<bool> writing{false};
+    std::atomic<bool> release{false};
+    stale.Options.Download.Replace = [&](const QString &fileName, const QByteArray &bytes) {
+        writing = true;
+        // Bounded, so that a window that waits for the write still opens
+        // and the test fails instead of hanging.
+        for (int i = 0; i < 2000 && !release; ++i)
+            std::this_thread::sleep_for(10ms);
+        return ReplaceFileContents(fileName, bytes);
+    };
+    // The program's own budget: the fetch is well over within it, the
+    // write is not.
+    stale.Options.StartUpTime = StartUpBudget;
+    TDialogRecorder dialogs;
+
+    auto form = std::make_unique<TForm2>(stale.Options);
+    const bool heldWhenOpened = writing && !release;
+    QSignalSpy rates(form.get(), &TForm2::RatesTaken);
+    QVERIFY2(heldWhenOpened, "the window waited for the write");
+    QCOMPARE(form->RateList().value(1), QStringLiteral("GBP=0.5"));
+    QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
+
+    release = true;
+    QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
+    QCOMPARE(form->RateList().value(1), QStringLiteral("JPY=160.5"));
+    QCOMPARE(form->lab_update->text(), stale.Label());
     QCOMPARE(dialogs.Shown.size(), 0);
 }
 

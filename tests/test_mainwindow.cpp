@@ -102,12 +102,7 @@ private slots:
         const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
         const QString readOnly = FFolder->Path();
-        SetFolderWritableCheck(
-            [readOnly](const QString &folder) { return QDir(folder) != QDir(readOnly); });
-        const auto restore = qScopeGuard([&savedHome] {
-            SetFolderWritableCheck({});
-            qputenv("XDG_DATA_HOME", savedHome);
-        });
+        const auto restore = qScopeGuard([&savedHome] { qputenv("XDG_DATA_HOME", savedHome); });
         const auto banner = [](int red) {
             TPngFixture picture;
             picture.ColourType = 2;
@@ -135,7 +130,11 @@ private slots:
             storeCopies ? QDir(store).filePath(QStringLiteral("rates.dat")) : FFolder->RateFile();
 
         TDialogRecorder dialogs;
-        TForm2 form(FFolder->Options());
+        TMainOptions options = FFolder->Options();
+        options.FolderWritable = [readOnly](const QString &folder) {
+            return QDir(folder) != QDir(readOnly);
+        };
+        TForm2 form(options);
 
         QCOMPARE(dialogs.Shown.size(), 0);
         QCOMPARE(form.RateFileName(), chosen);

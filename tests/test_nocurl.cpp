@@ -38,7 +38,8 @@ private slots:
         PreloadHttp();
         for (int attempt = 0; attempt < 2; ++attempt)
             QVERIFY(
-                !DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options));
+                DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options)
+                != FetchSucceeded);
         QVERIFY(!InitialiseHttp());
         QCOMPARE(ReadWholeFile(folder.RateFile()), old);
     }

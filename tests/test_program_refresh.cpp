@@ -201,8 +201,11 @@ void TestProgramRefresh::windowAppearsWhenNothingAnswers()
     QVERIFY2(shown.startsWith("shown|JPY "), shown.constData());
     QCOMPARE(program.state(), QProcess::Running);
 
+    // Closing stops the transfer under way: the program ends by its usual
+    // path at once, not when the refresh would have given up. The bound is
+    // on the test's wait, generous for a busy machine.
     program.write("close\n");
-    QVERIFY2(program.waitForFinished(60000), "closing the window did not end the program");
+    QVERIFY2(program.waitForFinished(2000), "closing the window did not end the program");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     // The rates were asked for, and the banner waits its turn behind them.

@@ -13,7 +13,8 @@ bash scripts/check-format.sh
 echo "== tests"
 cmake --preset dev
 cmake --build --preset dev
-ctest --preset dev
+# The whole suite, with the release builds that the everyday preset leaves out.
+ctest --preset all
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null

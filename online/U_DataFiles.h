@@ -23,7 +23,7 @@ struct TDataFile
     bool MakeWriteFolder() const;
 };
 
-// Whether the user may create and replace files in a folder.
+// A test of whether files may be created and replaced in a folder.
 using TFolderCheck = std::function<bool(const QString &folder)>;
 
 // The places of the file whose path beside the executable is besideProgram.

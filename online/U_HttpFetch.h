@@ -91,11 +91,11 @@ bool IsMarkup(const QByteArray &body);
 // transfer completed with status 200 (after
 // redirects; 206 and the other 2xx are no whole body), delivered the whole announced length
 // within the body's cap and before the deadline, and the body passed its
-// kind's check, and was not asked to stop; body then holds the bytes to keep. https verifies the
-// server's certificate and host name and takes TLS 1.2 or later; redirects
-// stay on http and https, and once a step of the chain is https none leads
-// down to plain http. Writes the outcome to OnlineLog. Blocks; runs on the
-// download worker thread.
+// kind's check, and was not asked to stop (the options' Stop); body then
+// holds the bytes to keep. https verifies the server's certificate and host
+// name and takes TLS 1.2 or later; redirects stay on http and https, and
+// once a step of the chain is https none leads down to plain http. Writes
+// the outcome to OnlineLog. Blocks; runs on the download thread (TDownload).
 int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body);
 
 // Replaces the file with the bytes: they go to a new temporary file beside

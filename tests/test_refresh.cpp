@@ -39,6 +39,8 @@ private slots:
     void hostileRateBodyKeepsOldFile();
     void hostileFeedKeepsOldFile_data();
     void hostileFeedKeepsOldFile();
+    void cutBodyKeepsOldFile_data();
+    void cutBodyKeepsOldFile();
     void rateBodyCap_data();
     void rateBodyCap();
     void specialFilesAtStartUp_data();
@@ -245,6 +247,13 @@ void TestRefresh::hostileRateBodyKeepsOldFile_data()
     QTest::newRow("feed rate of 400 digits") << feedRate(QByteArray(400, '7')) << 200;
     QTest::newRow("feed rate of 600 digits") << feedRate("1." + QByteArray(598, '7')) << 200;
     QTest::newRow("feed rate of zero") << feedRate("0.0000") << 200;
+    QTest::newRow("last line without its line break") << QByteArray("USD=1.1415\r\nJPY=18") << 200;
+    QTest::newRow("a code twice") << QByteArray("USD=1.2345\r\nUSD=9.9\r\n") << 200;
+    QTest::newRow("a code twice in other letter case")
+        << QByteArray("USD=1.2345\r\nusd=9.9\r\n") << 200;
+    QTest::newRow("4 MiB of one code") << QByteArray("USD=1\r\n").repeated(599186) << 200;
+    QTest::newRow("feed with a currency twice")
+        << TestFeeds::DailyFeed().replace("currency='JPY'", "currency='USD'") << 200;
     QTest::newRow("part of a body (206)") << QByteArray("USD=1.5\r\n") << 206;
     QTest::newRow("rates with status 203") << good << 203;
     QTest::newRow("rates with status 404") << good << 404;
@@ -268,6 +277,7 @@ void TestRefresh::hostileRateBodyKeepsOldFile()
 void TestRefresh::hostileFeedKeepsOldFile_data()
 {
     TestFeeds::AddHostileRows();
+    TestFeeds::AddOddDateRows();
 }
 
 void TestRefresh::hostileFeedKeepsOldFile()
@@ -282,13 +292,62 @@ void TestRefresh::hostileFeedKeepsOldFile()
     QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
 }
 
+void TestRefresh::cutBodyKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("cut in the last rate's digits") << QByteArray("USD=1.1415\r\nJPY=18") << false;
+    QTest::newRow("cut after a code") << QByteArray("USD=1.1415\r\nJPY") << false;
+    QTest::newRow("cut after the equals sign") << QByteArray("USD=1.1415\r\nJPY=") << false;
+    QTest::newRow("whole table, ended by the close")
+        << QByteArray("USD=1.1415\r\nJPY=185.31\r\n") << true;
+}
+
+// A body with neither a length nor chunks ends where the server closes the
+// connection, which may be anywhere: only one that ends with its line
+// break replaces the rate file.
+void TestRefresh::cutBodyKeepsOldFile()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, fetched);
+    TTestHttpServer server;
+    const auto shared = std::make_shared<std::string>(body.toStdString());
+    server.Server().Get(
+        "/ezb/c_rates.php", [shared](const httplib::Request &, httplib::Response &response) {
+            // No length: the server closes the connection after the body.
+            response.set_content_provider(
+                "text/plain", [shared](size_t offset, httplib::DataSink &sink) {
+                    if (offset < shared->size())
+                        return sink.write(shared->data() + offset, shared->size() - offset);
+                    sink.done();
+                    return true;
+                });
+        });
+    server.Start();
+    TProgramFolder folder;
+    const QByteArray old = TestFeeds::DailyRates();
+    folder.WriteRates(old);
+    const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+
+    TRefreshSession session = QuickSession();
+    const bool result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0, session);
+
+    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(result, fetched);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), fetched ? body : old);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
 void TestRefresh::rateBodyCap_data()
 {
-    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("size"); // 0: the largest table that may replace the file
     QTest::addColumn<bool>("chunked");
     QTest::addColumn<bool>("fetched");
-    QTest::newRow("4 MiB of rates") << RateFileMaxSize << false << true;
-    QTest::newRow("one byte more") << RateFileMaxSize + 1 << false << false;
+    // With every code once and the longest rates, a table stays far below
+    // the cap.
+    QTest::newRow("every code there can be") << qint64(0) << false << true;
+    QTest::newRow("every code there can be, no length announced") << qint64(0) << true << true;
+    QTest::newRow("one byte more than the cap") << RateFileMaxSize + 1 << false << false;
     QTest::newRow("one byte more, no length announced") << RateFileMaxSize + 1 << true << false;
 }
 
@@ -297,12 +356,20 @@ void TestRefresh::rateBodyCap()
     QFETCH(qint64, size);
     QFETCH(bool, chunked);
     QFETCH(bool, fetched);
-    // Rate lines to the byte: "USD=1" lines, the first with as many more
-    // digits as the size needs.
-    const QByteArray line = "USD=1\n";
-    QByteArray body = "USD=1" + QByteArray(int(size % line.size()), '0') + "\n";
-    body += line.repeated(int(size / line.size()) - 1);
-    QCOMPARE(body.size(), size);
+    QByteArray body;
+    if (size == 0) {
+        for (int n = 0; n < 26 * 26 * 26; ++n) {
+            const char code[] = {char('A' + n / 676), char('A' + n / 26 % 26), char('A' + n % 26)};
+            body += QByteArray(code, 3) + '=' + QByteArray(MaxRateValueLength, '9') + "\r\n";
+        }
+    } else {
+        // Rate lines to the byte: "USD=1" lines, the first with as many
+        // more digits as the size needs.
+        const QByteArray line = "USD=1\n";
+        body = "USD=1" + QByteArray(int(size % line.size()), '0') + "\n";
+        body += line.repeated(int(size / line.size()) - 1);
+        QCOMPARE(body.size(), size);
+    }
     TTestHttpServer server;
     TestRoutes::ServeBody(server, "/ezb/c_rates.php", body, chunked);
     server.Start();
@@ -311,7 +378,7 @@ void TestRefresh::rateBodyCap()
 
     TRefreshSession session = QuickSession();
     QCOMPARE(RefreshRates(config, Now(), session), fetched);
-    QCOMPARE(QFileInfo(folder.RateFile()).size(), fetched ? size : 0);
+    QCOMPARE(QFileInfo(folder.RateFile()).size(), fetched ? body.size() : 0);
 }
 
 void TestRefresh::specialFilesAtStartUp_data()
@@ -405,10 +472,10 @@ void TestRefresh::sessionAfterAFailure()
                                  : server.Url() + first;
     TRefreshSession session(1s, QuickDownloadOptions());
 
-    QVERIFY(!session.Fetch(firstUrl, folder.RateFile(), RateFileBody()));
+    QVERIFY(!session.Fetch(firstUrl, folder.RateFile(), RateFileBody(TestFeeds::Today())));
     QCOMPARE(session.Unreachable(), !secondFetched);
-    const bool second =
-        session.Fetch(server.Url() + QStringLiteral("/rates"), folder.RateFile(), RateFileBody());
+    const bool second = session.Fetch(server.Url() + QStringLiteral("/rates"), folder.RateFile(),
+                                      RateFileBody(TestFeeds::Today()));
 
     QCOMPARE(second, secondFetched);
     QCOMPARE(server.RequestedPaths().contains(QStringLiteral("/rates")), secondFetched);

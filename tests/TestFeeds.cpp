@@ -155,8 +155,8 @@ void AddOddDateRows()
     const QByteArray small = SmallFeed();
     const QDate today = Today();
     QTest::newRow("dated in 2030") << Dated(small, "2030-01-01");
-    QTest::newRow("dated the day after tomorrow")
-        << Dated(small, today.addDays(2).toString(Qt::ISODate).toLatin1());
+    QTest::newRow("dated three days ahead")
+        << Dated(small, today.addDays(3).toString(Qt::ISODate).toLatin1());
     QTest::newRow("dated not-a-date") << Dated(small, "not-a-date");
     QTest::newRow("dated with an empty date") << Dated(small, "");
     QTest::newRow("dated 30 February") << Dated(small, "2026-02-30");

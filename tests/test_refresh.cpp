@@ -14,7 +14,15 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -292,6 +300,86 @@ void TestRefresh::hostileFeedKeepsOldFile()
     QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
 }
 
+namespace {
+
+// A server on 127.0.0.1 that answers every request with status 200 and the
+// body, announcing neither a length nor chunks, and then closes the
+// connection: the close alone ends the body. Stopped when destroyed.
+class TClosingServer
+{
+public:
+    explicit TClosingServer(const QByteArray &body) : FBody(body)
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(FSocket, 4) != 0
+            || ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("no loopback socket");
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TClosingServer()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FSocket);
+    }
+    TClosingServer(const TClosingServer &) = delete;
+    TClosingServer &operator=(const TClosingServer &) = delete;
+
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
+    int Answered() const { return FAnswered.load(); }
+
+private:
+    void Serve()
+    {
+        while (!FStop) {
+            pollfd waiting{FSocket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int connection = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            // The request up to its blank line; then the answer.
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                pollfd reading{connection, POLLIN, 0};
+                if (::poll(&reading, 1, 2000) <= 0)
+                    break;
+                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, qsizetype(n));
+            }
+            const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + FBody;
+            for (qsizetype sent = 0; sent < answer.size();) {
+                const ssize_t n = ::send(connection, answer.constData() + sent,
+                                         size_t(answer.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            ++FAnswered;
+            ::shutdown(connection, SHUT_RDWR);
+            ::close(connection);
+        }
+    }
+
+    QByteArray FBody;
+    int FSocket = -1;
+    int FPort = 0;
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FAnswered{0};
+};
+
+} // namespace
+
 void TestRefresh::cutBodyKeepsOldFile_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -310,20 +398,9 @@ void TestRefresh::cutBodyKeepsOldFile()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, fetched);
-    TTestHttpServer server;
-    const auto shared = std::make_shared<std::string>(body.toStdString());
-    server.Server().Get(
-        "/ezb/c_rates.php", [shared](const httplib::Request &, httplib::Response &response) {
-            // No length: the server closes the connection after the body.
-            response.set_content_provider(
-                "text/plain", [shared](size_t offset, httplib::DataSink &sink) {
-                    if (offset < shared->size())
-                        return sink.write(shared->data() + offset, shared->size() - offset);
-                    sink.done();
-                    return true;
-                });
-        });
-    server.Start();
+    // cpp-httplib keeps such a connection open for the next request; this
+    // server closes it, as an old or a broken one does.
+    TClosingServer server(body);
     TProgramFolder folder;
     const QByteArray old = TestFeeds::DailyRates();
     folder.WriteRates(old);
@@ -332,7 +409,7 @@ void TestRefresh::cutBodyKeepsOldFile()
     TRefreshSession session = QuickSession();
     const bool result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0, session);
 
-    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(server.Answered(), 1);
     QCOMPARE(result, fetched);
     QCOMPARE(ReadWholeFile(folder.RateFile()), fetched ? body : old);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});

@@ -188,6 +188,46 @@ private slots:
         QVERIFY(made > 0);
     }
 
+    // The widest text is found without measuring every text whole, and is
+    // the one that measuring every text whole finds.
+    void widestTextWidthIsTheMeasuredOne()
+    {
+        const QStringList texts = {
+            QStringLiteral("AAA Euro"),
+            QStringLiteral("USD United States Dollar"),
+            QStringLiteral("AVA To Yo WAV"), // kerning pairs
+            QStringLiteral("WWW WWWWWWWWWWWWWWWWW"),
+            QStringLiteral("iii iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"),
+            QStringLiteral("x") + QChar(0x1b) + QStringLiteral("y"),
+            QStringLiteral("ABC Z\u0142oty \u0645\u0635\u0631"), // beyond Latin-1
+            QStringLiteral("ABC ofﬁce fi ffl"),
+            QStringLiteral("S\u00dfS \u00c4\u00d6\u00dc soft\u00adhyphen"),
+            QStringLiteral(" "),
+            QString(),
+        };
+        for (const int pixels : {9, 16, 32}) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            for (qsizetype count = 0; count <= texts.size(); ++count) {
+                // Each set in two orders: the widest first and last.
+                for (const bool reversed : {false, true}) {
+                    QStringList set = texts.first(count);
+                    if (reversed)
+                        std::reverse(set.begin(), set.end());
+                    TPickerModel model;
+                    model.SetSource(int(set.size()), [&set](int i) {
+                        return TPickerEntry{set[i], 0};
+                    });
+                    int measured = 0;
+                    for (const QString &text : set)
+                        measured = qMax(measured, metrics.horizontalAdvance(text));
+                    QCOMPARE(model.WidestTextWidth(metrics), measured);
+                }
+            }
+        }
+    }
+
     // Every picker event runs a conversion, and a rate that cannot be read
     // fails each one with an error box: the one box is start-up's own.
     void startUpRaisesNoPickerEvent()

@@ -181,12 +181,12 @@ void BM_RateFeedToRateText(benchmark::State &state)
 {
     const int currencies = int(state.range(0));
     const QByteArray feed = MakeRateFeed(currencies);
-    if (!RateFeedToRateText(feed)) {
+    if (!RateFeedToRateText(feed, QDate(2026, 7, 6))) {
         state.SkipWithError("the made-up feed does not read");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(RateFeedToRateText(feed));
+        benchmark::DoNotOptimize(RateFeedToRateText(feed, QDate(2026, 7, 6)));
     state.SetItemsProcessed(state.iterations() * currencies);
     state.SetBytesProcessed(state.iterations() * feed.size());
 }

@@ -1,6 +1,8 @@
 // Filling the currency pickers of the main window from rate files of growing
-// length, and the whole main window creation (load, fill, first conversion,
-// update label, banner) on the same files. Runs on the offscreen platform.
+// length, the whole main window creation (load, fill, first conversion,
+// update label, banner) on the same files, and opening a picker's list up to
+// the largest rate table that may replace a rate file. Runs on the offscreen
+// platform.
 
 #include "BenchRates.h"
 
@@ -11,6 +13,7 @@
 #include "main/U_Rates.h"
 #include "online/U_banner.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -30,17 +33,39 @@ void RateFileSizes(benchmark::internal::Benchmark *bench)
     bench->Unit(benchmark::kMillisecond);
 }
 
-// A program folder with a fresh rate file of the given length and a fresh
-// banner file, so start-up fetches nothing (and the server address leads
-// nowhere should it try).
+// The first lines of the largest rate table that may replace a rate file
+// (RateTextFault): every code of three capital letters once, 17,576 in all,
+// each with a rate of the longest form allowed.
+QByteArray ThreeLetterRateTable(int lines)
+{
+    QByteArray text;
+    const QByteArray rate = "1234567890.123456789";
+    static_assert(MaxRateValueLength == 20);
+    for (int n = 0; n < lines && n < 26 * 26 * 26; ++n) {
+        const char code[] = {char('A' + n / 676), char('A' + n / 26 % 26), char('A' + n % 26)};
+        text += QByteArray(code, 3) + '=' + rate + "\r\n";
+    }
+    return text;
+}
+
+void ThreeLetterTableSizes(benchmark::internal::Benchmark *bench)
+{
+    for (int lines : {35, 1000, 26 * 26 * 26})
+        bench->Arg(lines);
+    bench->Unit(benchmark::kMillisecond);
+}
+
+// A program folder with a fresh rate file of the given length (or text) and
+// a fresh banner file, so start-up fetches nothing (and the server address
+// leads nowhere should it try).
 class TProgramFolder
 {
 public:
-    explicit TProgramFolder(int lines)
+    explicit TProgramFolder(int lines) : TProgramFolder(MakeRateFileText(lines)) {}
+    explicit TProgramFolder(const QByteArray &rates)
     {
         QFile file(RateFilePath(FFolder.path()));
-        FReady = FFolder.isValid() && file.open(QIODevice::WriteOnly)
-                 && file.write(MakeRateFileText(lines)) >= 0;
+        FReady = FFolder.isValid() && file.open(QIODevice::WriteOnly) && file.write(rates) >= 0;
         file.close();
         QImage banner(468, 60, QImage::Format_RGB32);
         banner.fill(QColor(40, 90, 160));
@@ -106,6 +131,66 @@ void BM_CreateMainWindow(benchmark::State &state)
     state.SetComplexityN(lines);
 }
 BENCHMARK(BM_CreateMainWindow)->Apply(RateFileSizes);
+
+// Opening the second picker's list for the first time in a window just
+// made: the list is made, laid out and measured for its widest entry.
+void BM_OpenPickerListFirst(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    const QByteArray table = ThreeLetterRateTable(lines);
+    if (!RateTextFault(table).isEmpty()) {
+        state.SkipWithError("the table may not replace a rate file");
+        return;
+    }
+    TProgramFolder folder(table);
+    if (!folder.Ready()) {
+        state.SkipWithError("cannot write the rate file");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm2>(folder.Options());
+        form->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        form->cur2->showPopup();
+        // The list lays itself out and paints once shown.
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!form->cur2->view()->isVisible() || form->cur2->count() != lines + 1)
+            state.SkipWithError("the list did not open");
+        form->cur2->hidePopup();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenPickerListFirst)->Apply(ThreeLetterTableSizes);
+
+// Opening it again, once it was opened and closed.
+void BM_OpenPickerListAgain(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    TProgramFolder folder(ThreeLetterRateTable(lines));
+    if (!folder.Ready()) {
+        state.SkipWithError("cannot write the rate file");
+        return;
+    }
+    TForm2 form(folder.Options());
+    form.show();
+    form.cur2->showPopup();
+    QApplication::processEvents();
+    form.cur2->hidePopup();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form.cur2->showPopup();
+        QApplication::processEvents();
+        state.PauseTiming();
+        form.cur2->hidePopup();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenPickerListAgain)->Apply(ThreeLetterTableSizes);
 
 } // namespace
 

@@ -127,11 +127,7 @@ int TCurrencyPicker::ListWidth() const
     if (FWidestEntry < 0) {
         // Measured once for each set of entries; the delegate says how
         // wide an entry is drawn.
-        const QFontMetrics metrics(font());
-        int widest = 0;
-        for (int i = 0, n = count(); i < n; ++i)
-            widest = qMax(widest, metrics.horizontalAdvance(EntryText(i)));
-        FWidestEntry = TPickerDelegate::EntryWidth(widest);
+        FWidestEntry = TPickerDelegate::EntryWidth(FModel->WidestTextWidth(QFontMetrics(font())));
     }
     if (!FListPrepared)
         return FWidestEntry;

@@ -1,5 +1,10 @@
 #include "controls/TPickerModel.h"
 
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
+
 TPickerModel::TPickerModel(QObject *parent) : QAbstractListModel(parent)
 {
 }
@@ -120,4 +125,61 @@ bool TPickerModel::removeRows(int row, int count, const QModelIndex &parent)
     FAdded.resize(size_t(row - FSourceCount));
     endRemoveRows();
     return true;
+}
+
+int TPickerModel::WidestTextWidth(const QFontMetrics &metrics) const
+{
+    // Measuring every text whole shapes each (a couple of microseconds a
+    // text: 40 ms for the 17,576 entries of the largest table). A text of
+    // plain Latin-1 characters is about as wide as the sum of its
+    // characters' advances, measured once each; kerning and ligatures move
+    // it by far less than a quarter of the font's height a character. So
+    // each text's width lies within those bounds of its sum, and only the
+    // texts that could still be the widest are measured whole.
+    std::array<int, 256> advances;
+    advances.fill(-1);
+    const int slack = qMax(1, qCeil(metrics.height() / 4.0));
+    struct TCandidate
+    {
+        int Most; // the width the text can have at most
+        int Position;
+    };
+    std::vector<TCandidate> candidates;
+    int widest = 0; // measured whole
+    int least = 0;  // a width that some text surely has
+    for (int i = 0, n = rowCount(); i < n; ++i) {
+        const QString text = Entry(i).Text;
+        int sum = 0;
+        bool plain = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            // Controls and the soft hyphen are drawn (or not) as the
+            // shaping decides; anything beyond Latin-1 may be joined.
+            if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff) {
+                plain = false;
+                break;
+            }
+            int &advance = advances[u];
+            if (advance < 0)
+                advance = metrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        if (!plain) {
+            widest = qMax(widest, metrics.horizontalAdvance(text));
+            least = qMax(least, widest);
+            continue;
+        }
+        const int bound = slack * int(text.size());
+        least = qMax(least, sum - bound);
+        if (sum + bound >= least)
+            candidates.push_back({sum + bound, i});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const TCandidate &a, const TCandidate &b) { return a.Most > b.Most; });
+    for (const TCandidate &candidate : candidates) {
+        if (candidate.Most < widest)
+            break;
+        widest = qMax(widest, metrics.horizontalAdvance(Entry(candidate.Position).Text));
+    }
+    return widest;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFontMetrics>
 #include <QHash>
 #include <QString>
 
@@ -40,6 +41,10 @@ public:
     TPickerEntry Entry(int position) const; // empty for a position out of range
     void SetText(int position, const QString &text);
     void SetImageIndex(int position, int imageIndex);
+
+    // The width of the widest entry's text in the font, as
+    // metrics.horizontalAdvance gives it.
+    int WidestTextWidth(const QFontMetrics &metrics) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

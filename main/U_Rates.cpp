@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 QString RateFilePath(const QString &programFolder)
 {
@@ -208,6 +209,8 @@ QString RateTextFault(const QByteArray &bytes)
         return QStringLiteral("a zero byte");
     QString fault;
     qsizetype number = 0;
+    // Every code is three capital letters: one bit for each there can be.
+    std::vector<bool> seen(26 * 26 * 26);
     // Line by line as SplitLines splits them, without making the whole list:
     // a body of millions of short lines must not cost a string each.
     ForEachLine(
@@ -216,17 +219,30 @@ QString RateTextFault(const QByteArray &bytes)
             ++number;
             const QByteArrayView text(line, length);
             const qsizetype eq = text.indexOf('=');
-            if (eq < 0)
+            if (eq < 0) {
                 fault = QStringLiteral("line %1 has no \"=\"").arg(number);
-            else if (!IsRateCode(text.first(eq)))
+            } else if (!IsRateCode(text.first(eq))) {
                 fault =
                     QStringLiteral("line %1: the code is not three capital letters").arg(number);
-            else if (!IsRateValue(text.sliced(eq + 1)))
+            } else if (!IsRateValue(text.sliced(eq + 1))) {
                 fault = QStringLiteral("line %1: the rate is not a positive decimal number of "
                                        "at most %2 characters")
                             .arg(number)
                             .arg(MaxRateValueLength);
+            } else {
+                // Only the first line of a code is ever looked up; a second
+                // one is a table gone wrong, not a rate.
+                const size_t code =
+                    size_t((line[0] - 'A') * 26 * 26 + (line[1] - 'A') * 26 + (line[2] - 'A'));
+                if (seen[code])
+                    fault = QStringLiteral("line %1: the code %2 stands twice")
+                                .arg(number)
+                                .arg(QLatin1StringView(line, 3));
+                seen[code] = true;
+            }
             return fault.isEmpty();
         });
+    if (fault.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r')
+        fault = QStringLiteral("line %1 has no line break: the text was cut off").arg(number);
     return fault;
 }

@@ -89,28 +89,40 @@ double ConvertAmount(const TRateList &rates, QStringView source, QStringView tar
                      QChar decimalSeparator);
 
 // The largest rate file the program reads or keeps: a real one is under
-// 1 KiB, and 100,000 lines fit.
+// 1 KiB. A file that may replace the kept one (RateTextFault) is far
+// smaller still: at most 17,576 distinct codes (every three capital
+// letters) of at most MaxRateValueLength digits, some 450 KiB; the cap
+// bounds what is received before that check and what an old file costs.
 inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
 
 // The longest rate value that may replace a rate file. The rates published
-// have well under ten characters; twenty keep any real rate exact while no
-// conversion of an amount the fields can hold overflows.
+// have well under ten characters. With twenty the smallest rate is 1e-18
+// ("0.000000000000000001") and the largest just under 1e20, so a conversion
+// multiplies an amount by at most about 1e38: only an amount above about
+// 1.8e270 overflows, and that raises the overflow error, as ConvertAmount
+// does for any result too large. A double holds some 16 significant digits,
+// so the digits of a longer rate beyond those are read rounded.
 inline constexpr qsizetype MaxRateValueLength = 20;
 
 // True for a code that may stand in a rate file that replaces another: three
 // capital letters, as every code of the catalogue is written.
 bool IsRateCode(QByteArrayView code);
 
-// True for a value that may stand in a rate file that replaces another: a
-// positive number in either edition's reading, written as digits with at
-// most one decimal separator ("." or ",") followed by digits, no sign, no
-// exponent, at most MaxRateValueLength characters.
+// True for a value that may stand in a rate file that replaces another, or
+// in the daily feed: a positive number in either edition's reading, written
+// as digits with at most one decimal separator ("." or ",") followed by
+// digits, no sign, no exponent, at most MaxRateValueLength characters.
 bool IsRateValue(QByteArrayView value);
 
-// Why the text may not replace a rate file; empty when it may. It may when it
-// has at least one line and every line (as SplitLines splits them) is
-// "code=value" with IsRateCode and IsRateValue, with no zero byte anywhere:
-// so whatever replaces a rate file reads back, in either edition, as a table
-// whose every entry converts. The file already kept is read as it is,
-// whatever it holds; this decides only what may take its place.
+// Why the text may not replace a rate file; empty when it may. It may when
+// every line (as SplitLines splits them) is "code=value" with IsRateCode and
+// IsRateValue, no code stands twice (codes match regardless of case), there
+// is at least one line, no zero byte anywhere, and the text ends with a line
+// break. Every rate file the maker's server sends and every text the feed
+// gives ends each line with CR LF; a body without a final break was cut off
+// (a connection that closed early when nothing announced the length), and
+// its last rate may be cut in the middle of its digits. So whatever
+// replaces a rate file reads back, in either edition, as a whole table whose
+// every entry converts. The file already kept is read as it is, whatever it
+// holds; this decides only what may take its place.
 QString RateTextFault(const QByteArray &bytes);

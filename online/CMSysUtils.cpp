@@ -88,7 +88,7 @@ int DownloadFile(const QString &url, const QString &fileName, const TDownloadOpt
                           && (options.Replace ? options.Replace(fileName, fetched)
                                               : ReplaceFileContents(fileName, fetched));
     if (!replaced) {
-        qCDebug(OnlineLog).noquote() << "did not replace" << fileName;
+        qCDebug(OnlineLog).noquote() << "did not replace" << LogText(fileName);
         return FetchFailed;
     }
     return FetchSucceeded;

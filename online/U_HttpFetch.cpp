@@ -9,9 +9,15 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -121,6 +127,68 @@ bool IsHttps(const QString &url)
 
 } // namespace
 
+QString LogText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i].unicode();
+        const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
+        if (control) {
+            shown += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        } else if (c == u'\\') {
+            shown += QLatin1String("\\\\");
+        } else if (QChar::category(c) == QChar::Other_Format || QChar::isSurrogate(c)) {
+            // Surrogates are written one by one too: a lone one is no
+            // character, and an invisible character may hide behind a pair.
+            shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+// The address with its user, password, query and fragment replaced, its
+// characters as they were.
+QString HiddenAddress(const QString &url)
+{
+    // Split by hand, not by a URL parser: an address a server sent may be
+    // anything, and what it holds must not reach the log in any form.
+    QString shown = url;
+    const qsizetype scheme = shown.indexOf(QLatin1String("://"));
+    const qsizetype authority = scheme < 0 ? 0 : scheme + 3;
+    qsizetype end = authority;
+    while (end < shown.size() && shown[end] != u'/' && shown[end] != u'?' && shown[end] != u'#')
+        ++end;
+    if (scheme >= 0) {
+        const qsizetype at = shown.lastIndexOf(u'@', end - 1);
+        if (at >= authority) {
+            shown.replace(authority, at - authority, QStringLiteral("***"));
+            end -= at - authority - 3;
+        }
+    }
+    // The fragment first, so that the query's end stays where it is.
+    const qsizetype fragment = shown.indexOf(u'#', end);
+    if (fragment >= 0)
+        shown = shown.left(fragment + 1) + QStringLiteral("***");
+    const qsizetype query = shown.indexOf(u'?', end);
+    if (query >= 0) {
+        const qsizetype queryEnd = fragment >= 0 ? shown.indexOf(u'#', query) : shown.size();
+        shown.replace(query + 1, queryEnd - query - 1, QStringLiteral("***"));
+    }
+    return shown;
+}
+
+} // namespace
+
+QString LogAddress(const QString &url)
+{
+    return LogText(HiddenAddress(url));
+}
+
 bool InitialiseHttp()
 {
     return TCurlLibrary::Instance() != nullptr;
@@ -148,6 +216,57 @@ bool IsMarkup(const QByteArray &body)
     return false;
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+
+// Syncs the folder that holds the path, so that a rename in it survives a
+// crash. Some file systems cannot sync a folder; the rename has happened
+// all the same.
+void SyncFolderOf(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+// A new file beside the target, open for writing, with the mode that the
+// system gives any new file (0666 less the umask, or the folder's default
+// ACL): the kernel applies them at creation. An empty name when none can
+// be made.
+QString CreateFileBeside(const QString &target, QFile &file)
+{
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = target + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name +=
+                QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
+        const int handle = ::open(QFile::encodeName(name).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (handle < 0) {
+            if (errno == EEXIST)
+                continue;
+            return QString();
+        }
+        if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(handle);
+            ::unlink(QFile::encodeName(name).constData());
+            return QString();
+        }
+        return name;
+    }
+    return QString();
+}
+
+#endif
+
+} // namespace
+
 bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes)
 {
     if (!MayReplaceFile(fileName))
@@ -159,18 +278,27 @@ bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes)
     // the target is either the old file or the whole new one. The folder's
     // permission decides, as for any rename: an old file that cannot be
     // read is replaced too. A temporary file not renamed is removed.
+#ifdef Q_OS_UNIX
+    QFile file;
+    const QString temporary = CreateFileBeside(target, file);
+    if (temporary.isEmpty())
+        return false;
+    auto removeTemporary =
+        qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
+    // An old file keeps its mode; one nobody may read was of no use, and
+    // its successor gets the mode of a new file, as it has now.
+    struct stat old
+    {
+    };
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && (old.st_mode & S_IRUSR)
+        && ::fchmod(file.handle(), old.st_mode & 0777) != 0)
+        return false;
+#else
     QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
     if (!file.open())
         return false;
-    // The new file is as readable as the old one was, and readable in any
-    // case: the temporary file is made for its owner alone.
-    constexpr QFileDevice::Permissions Usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const QFileInfo old(target);
-    const QFileDevice::Permissions permissions =
-        old.exists() && old.isReadable()
-            ? old.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner
-            : Usual;
+    const QString temporary = file.fileName();
+#endif
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
@@ -180,14 +308,21 @@ bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes)
     }
     // A file renamed into place before its data reached the disk can come
     // back empty after a crash.
-    if (!file.flush() || !SyncToDisk(file) || !file.setPermissions(permissions))
+    if (!file.flush() || !SyncToDisk(file))
         return false;
     file.close();
     std::error_code error;
-    std::filesystem::rename(NativePath(file.fileName()), NativePath(target), error);
+    std::filesystem::rename(NativePath(temporary), NativePath(target), error);
     if (error)
         return false;
+#ifdef Q_OS_UNIX
+    removeTemporary.dismiss();
+    // The rename itself is an entry of the folder, on the disk only once
+    // the folder is synced.
+    SyncFolderOf(target);
+#else
     file.setAutoRemove(false);
+#endif
     return true;
 }
 
@@ -264,7 +399,8 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
     for (int redirects = 0;; ++redirects) {
         const bool https = IsHttps(address);
         if (secure && !https) {
-            outcome = QStringLiteral("a redirect from https to plain http (%1)").arg(address);
+            outcome = QStringLiteral("a redirect from https to plain http (%1)")
+                          .arg(HiddenAddress(address));
             return FetchFailed;
         }
         secure = https;
@@ -360,7 +496,9 @@ int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &b
     body.clear();
     QString outcome;
     const int result = Fetch(url, options, body, outcome);
+    // The address may carry a password or a token, and the outcome holds
+    // text from the server (libcurl's report of its answer, say).
     qCDebug(OnlineLog).noquote() << (result == FetchSucceeded ? "fetched" : "failed to fetch")
-                                 << url << "-" << outcome;
+                                 << LogAddress(url) << "-" << LogText(outcome);
     return result;
 }

@@ -1,47 +1,10 @@
 #include "online/U_RateFeed.h"
 
+#include "main/U_Rates.h"
+
 #include <QXmlStreamReader>
 
 namespace {
-
-bool IsDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// Digits, optionally followed by a point and digits: what the feed writes,
-// and what the rate file's reader takes in either edition's reading.
-bool IsPlainDecimal(QStringView text)
-{
-    qsizetype i = 0;
-    const qsizetype size = text.size();
-    const auto digits = [&] {
-        const qsizetype start = i;
-        while (i < size && IsDigit(text[i]))
-            ++i;
-        return i > start;
-    };
-    if (!digits())
-        return false;
-    if (i < size && text[i] == QLatin1Char('.')) {
-        ++i;
-        if (!digits())
-            return false;
-    }
-    return i == size;
-}
-
-// A code that cannot break a rate line: no "=", no line break, nothing the
-// catalogue could not hold.
-bool IsCurrencyCode(QStringView text)
-{
-    if (text.size() != 3)
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
-            return false;
-    return true;
-}
 
 bool IsCube(const QXmlStreamReader &reader)
 {
@@ -51,10 +14,35 @@ bool IsCube(const QXmlStreamReader &reader)
 
 } // namespace
 
-std::optional<QByteArray> RateFeedToRateText(const QByteArray &body)
+QString RateFeedDateFault(QStringView date, QDate today)
 {
+    // Exactly "YYYY-MM-DD": QDate would take other forms too.
+    bool shaped = date.size() == 10;
+    for (qsizetype i = 0; shaped && i < date.size(); ++i)
+        shaped = i == 4 || i == 7 ? date[i] == u'-' : date[i] >= u'0' && date[i] <= u'9';
+    const QDate day = shaped ? QDate::fromString(date.toString(), Qt::ISODate) : QDate();
+    if (!day.isValid())
+        return QStringLiteral("a feed whose date is no date");
+    if (day > today.addDays(1))
+        return QStringLiteral("a feed dated %1, after tomorrow").arg(day.toString(Qt::ISODate));
+    if (day.daysTo(today) > RateFeed::MaxAgeDays)
+        return QStringLiteral("a feed dated %1, more than %2 days ago")
+            .arg(day.toString(Qt::ISODate))
+            .arg(RateFeed::MaxAgeDays);
+    return QString();
+}
+
+std::optional<QByteArray> RateFeedToRateText(const QByteArray &body, QDate today, QString *fault)
+{
+    const auto refuse = [fault](const QString &why) {
+        if (fault)
+            *fault = why;
+        return std::nullopt;
+    };
+    const QString notTheFeed = QStringLiteral("markup that is not the daily rate feed");
     QXmlStreamReader reader(body);
     QByteArray text;
+    QString dateFault;
     int depth = 0;
     int datedDepth = 0; // the depth of the first dated Cube while inside it
     bool datedSeen = false;
@@ -64,32 +52,38 @@ std::optional<QByteArray> RateFeedToRateText(const QByteArray &body)
         case QXmlStreamReader::DTD:
             // Comes before the root element, so no entity it declares has
             // been used yet.
-            return std::nullopt;
+            return refuse(notTheFeed);
         case QXmlStreamReader::EntityReference:
             // An entity the reader could not resolve: there is no text to
             // take in its place.
-            return std::nullopt;
+            return refuse(notTheFeed);
         case QXmlStreamReader::StartElement:
             ++depth;
             if (depth == 1) {
                 if (reader.name() != QLatin1String("Envelope")
                     || reader.namespaceUri() != QLatin1String(RateFeed::EnvelopeNamespace))
-                    return std::nullopt;
+                    return refuse(notTheFeed);
             } else if (datedDepth > 0) {
                 if (depth == datedDepth + 1 && IsCube(reader)) {
                     const QXmlStreamAttributes attributes = reader.attributes();
-                    const QStringView currency = attributes.value(QLatin1String("currency"));
-                    const QStringView rate = attributes.value(QLatin1String("rate"));
-                    if (!IsCurrencyCode(currency) || !IsPlainDecimal(rate))
-                        return std::nullopt;
-                    text += currency.toLatin1();
+                    // The rules of a rate file's lines. Latin-1 turns any
+                    // other character into "?", which neither rule takes.
+                    const QByteArray currency =
+                        attributes.value(QLatin1String("currency")).toString().toLatin1();
+                    const QByteArray rate =
+                        attributes.value(QLatin1String("rate")).toString().toLatin1();
+                    if (!IsRateCode(currency) || !IsRateValue(rate))
+                        return refuse(notTheFeed);
+                    text += currency;
                     text += '=';
-                    text += rate.toLatin1();
+                    text += rate;
                     text += "\r\n";
                 }
             } else if (!datedSeen && IsCube(reader)
                        && reader.attributes().hasAttribute(QLatin1String("time"))) {
                 datedDepth = depth;
+                dateFault =
+                    RateFeedDateFault(reader.attributes().value(QLatin1String("time")), today);
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -105,6 +99,14 @@ std::optional<QByteArray> RateFeedToRateText(const QByteArray &body)
     // Read to the end: a document that breaks off or goes wrong after the
     // rates is not taken either.
     if (reader.hasError() || text.isEmpty())
-        return std::nullopt;
+        return refuse(notTheFeed);
+    if (!dateFault.isEmpty())
+        return refuse(dateFault);
+    // What the feed gives may replace a rate file by the same rule as any
+    // rate body (a currency twice, say, may not).
+    const QString lineFault = RateTextFault(text);
+    if (!lineFault.isEmpty())
+        return refuse(QStringLiteral("a feed whose rates break the rule of a rate file: ")
+                      + lineFault);
     return text;
 }

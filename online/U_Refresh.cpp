@@ -86,14 +86,14 @@ void TBackgroundRefresh::Announce(std::function<void()> what, bool ending)
         QMetaObject::invokeMethod(FReceiver, std::move(what), Qt::QueuedConnection);
 }
 
-TBodyKind RateFileBody()
+TBodyKind RateFileBody(QDate today)
 {
     // A captive network answers with its own page and status 200: such a
     // body must not replace good rates, even when a line of its script
     // reads like one ("var seconds = 5").
-    return {RateFileMaxSize, [](QByteArray &body) {
+    return {RateFileMaxSize, [today](QByteArray &body) {
                 QString fault;
-                std::optional<QByteArray> contents = RateFileContents(body, &fault);
+                std::optional<QByteArray> contents = RateFileContents(body, today, &fault);
                 if (contents)
                     body = *std::move(contents);
                 return fault;
@@ -110,7 +110,7 @@ QString RatesUrlOf(const TOnlineConfig &config)
     return config.RatesUrl.isEmpty() ? RateUrl(config.ServerUrl) : config.RatesUrl;
 }
 
-std::optional<QByteArray> RateFileContents(const QByteArray &body, QString *fault)
+std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, QString *fault)
 {
     const auto refuse = [fault](const QString &why) {
         if (fault)
@@ -120,9 +120,10 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QString *faul
     // Markup is never a rate file, but the feed is markup of a known form.
     std::optional<QByteArray> contents = body;
     if (IsMarkup(body)) {
-        contents = RateFeedToRateText(body);
+        QString why;
+        contents = RateFeedToRateText(body, today, &why);
         if (!contents)
-            return refuse(QStringLiteral("markup that is not the daily rate feed"));
+            return refuse(why);
     }
     // The feed's lines meet the same rule as a rate file's: what the table
     // cannot read back must not replace what it can.
@@ -143,5 +144,7 @@ bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &s
         ResolveDataFile(RateFilePath(config.ProgramFolder), config.FolderWritable);
     if (!RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
         return false;
-    return session.Fetch(RatesUrlOf(config), file.Write, RateFileBody());
+    // A feed's date is a day in universal time.
+    const QDate today = QDateTimeFromDateTime(now).toUTC().date();
+    return session.Fetch(RatesUrlOf(config), file.Write, RateFileBody(today));
 }

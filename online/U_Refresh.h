@@ -6,6 +6,7 @@
 #include "online/U_HttpFetch.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <chrono>
@@ -117,8 +118,9 @@ private:
 };
 
 // What a rate body must be: at most RateFileMaxSize (U_Rates), and give a
-// rate file (RateFileContents), which it is turned into.
-TBodyKind RateFileBody();
+// rate file (RateFileContents, for a feed dated against today, the date in
+// universal time), which it is turned into.
+TBodyKind RateFileBody(QDate today);
 
 // The rate address on the maker's server: the server followed by
 // "/ezb/c_rates.php".
@@ -130,10 +132,12 @@ QString RatesUrlOf(const TOnlineConfig &config);
 
 // What a fetched rate body puts into the rate file, told by its content:
 // a body in the rate file's own form as it came; the central bank's daily
-// XML feed as the rate lines it holds (RateFeedToRateText). Either must then
-// pass RateTextFault (U_Rates) whole. Nothing for anything else, and *fault
+// XML feed as the rate lines it holds (RateFeedToRateText, its date checked
+// against today, the date in universal time). Either must then pass
+// RateTextFault (U_Rates) whole. Nothing for anything else, and *fault
 // (when given) says why: the old file stays.
-std::optional<QByteArray> RateFileContents(const QByteArray &body, QString *fault = nullptr);
+std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
+                                           QString *fault = nullptr);
 
 // True when the rate file needs fetching at now (FileNeedsRefresh: missing,
 // unreadable, older than eight hours or dated too far ahead).

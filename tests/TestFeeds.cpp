@@ -31,9 +31,26 @@ QByteArray WithDoctype(const QByteArray &doctype)
 
 } // namespace
 
+QDate Today()
+{
+    return QDateTime::currentDateTimeUtc().date();
+}
+
+QByteArray Dated(const QByteArray &feed, const QByteArray &date)
+{
+    const QByteArray before = "time='";
+    const qsizetype at = feed.indexOf(before);
+    if (at < 0)
+        qFatal("the feed has no date");
+    const qsizetype end = feed.indexOf('\'', at + before.size());
+    QByteArray dated = feed;
+    return dated.replace(at + before.size(), end - at - before.size(), date);
+}
+
 QByteArray DailyFeed()
 {
-    return ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/eurofxref-daily-2026-07-06.xml"));
+    return Dated(ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/eurofxref-daily-2026-07-06.xml")),
+                 Today().toString(Qt::ISODate).toLatin1());
 }
 
 QByteArray DailyRates()
@@ -43,17 +60,20 @@ QByteArray DailyRates()
 
 QByteArray SmallFeed()
 {
+    const QByteArray today = Today().toString(Qt::ISODate).toLatin1();
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\" "
            "xmlns=\"http://www.ecb.int/vocabulary/2002-08-01/eurofxref\">\n"
            "\t<gesmes:subject>Reference rates</gesmes:subject>\n"
            "\t<Cube>\n"
-           "\t\t<Cube time='2026-07-06'>\n"
-           "\t\t\t<Cube currency='USD' rate='1.1415'/>\n"
-           "\t\t\t<Cube currency='JPY' rate='185.31'/>\n"
-           "\t\t</Cube>\n"
-           "\t</Cube>\n"
-           "</gesmes:Envelope>\n";
+           "\t\t<Cube time='"
+           + today
+           + "'>\n"
+             "\t\t\t<Cube currency='USD' rate='1.1415'/>\n"
+             "\t\t\t<Cube currency='JPY' rate='185.31'/>\n"
+             "\t\t</Cube>\n"
+             "\t</Cube>\n"
+             "</gesmes:Envelope>\n";
 }
 
 void AddHostileRows()
@@ -84,12 +104,14 @@ void AddHostileRows()
         << Altered("\t\t\t<Cube currency='USD' rate='1.1415'/>\n"
                    "\t\t\t<Cube currency='JPY' rate='185.31'/>\n",
                    "");
-    QTest::newRow("no dated Cube") << Altered(" time='2026-07-06'", "");
+    QTest::newRow("no dated Cube")
+        << Altered(" time='" + Today().toString(Qt::ISODate).toLatin1() + "'", "");
     QTest::newRow("envelope alone")
         << QByteArray("<gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\"/>");
 
-    // A rate that is not a plain decimal number.
-    QTest::newRow("rate with a decimal comma") << WithRate("185,31");
+    // A rate that is not a plain decimal number of at most 20 characters.
+    QTest::newRow("rate of 21 characters") << WithRate("185.31" + QByteArray(15, '1'));
+    QTest::newRow("rate of 600 digits") << WithRate("1." + QByteArray(598, '7'));
     QTest::newRow("rate with an exponent") << WithRate("1.8531E2");
     QTest::newRow("rate with a sign") << WithRate("+185.31");
     QTest::newRow("negative rate") << WithRate("-185.31");
@@ -126,6 +148,23 @@ void AddHostileRows()
     QTest::newRow("entity holding a rate")
         << WithDoctype("<!DOCTYPE gesmes:Envelope [<!ENTITY r \"185.31\">]>")
                .replace("rate='185.31'", "rate='&r;'");
+}
+
+void AddOddDateRows()
+{
+    const QByteArray small = SmallFeed();
+    const QDate today = Today();
+    QTest::newRow("dated in 2030") << Dated(small, "2030-01-01");
+    QTest::newRow("dated three days ahead")
+        << Dated(small, today.addDays(3).toString(Qt::ISODate).toLatin1());
+    QTest::newRow("dated not-a-date") << Dated(small, "not-a-date");
+    QTest::newRow("dated with an empty date") << Dated(small, "");
+    QTest::newRow("dated 30 February") << Dated(small, "2026-02-30");
+    QTest::newRow("dated in another form") << Dated(small, "06.07.2026");
+    QTest::newRow("dated with a time") << Dated(small, "2026-07-06T16:00");
+    QTest::newRow("dated 4 January 1999") << Dated(small, "1999-01-04");
+    QTest::newRow("dated 15 days ago")
+        << Dated(small, today.addDays(-15).toString(Qt::ISODate).toLatin1());
 }
 
 } // namespace TestFeeds

@@ -1,16 +1,29 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 
 // Rate feeds in the central bank's daily XML form, good and hostile.
 namespace TestFeeds {
 
-// The feed of 6 July 2026 (tests/data), and the rate file it must give.
+// Today in universal time, the day the feeds below are dated.
+QDate Today();
+
+// The feed with the date of its rates (its first time attribute) replaced.
+QByteArray Dated(const QByteArray &feed, const QByteArray &date);
+
+// The feed of 6 July 2026 (tests/data) dated today, as a fresh feed is, and
+// the rate file it must give.
 QByteArray DailyFeed();
 QByteArray DailyRates();
 
-// A small good feed of two rates, USD=1.1415 and JPY=185.31.
+// A small good feed of two rates, USD=1.1415 and JPY=185.31, dated today.
 QByteArray SmallFeed();
+
+// Adds one row per feed that is good but for its date (in the future, no
+// date, a day that does not exist, years old) to a table whose column
+// "body" is there.
+void AddOddDateRows();
 
 // Adds the column "body" and one row per hostile feed: each is one fault
 // away from SmallFeed (not well formed, not the envelope, no rate, a rate

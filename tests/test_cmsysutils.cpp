@@ -199,7 +199,7 @@ void TestCMSysUtils::failureKeepsOldFile()
                             : server.Url() + path;
     TDownloadOptions options = QuickDownloadOptions();
     if (checkRates)
-        options.Body = RateFileBody();
+        options.Body = RateFileBody(QDateTime::currentDateTimeUtc().date());
 
     QElapsedTimer clock;
     clock.start();

@@ -16,6 +16,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,10 @@ private slots:
     void logSaysWhyAFetchFailed();
     void redirects_data();
     void redirects();
+    void logAddress_data();
+    void logAddress();
+    void logHidesWhatTheServerSent_data();
+    void logHidesWhatTheServerSent();
 
 private:
     QTemporaryDir FKeys;
@@ -360,7 +365,7 @@ void TestHttpFetch::logSaysWhyAFetchFailed()
     TestRoutes::Register(server);
     server.Start();
     TDownloadOptions options = QuickDownloadOptions();
-    options.Body = RateFileBody();
+    options.Body = RateFileBody(QDateTime::currentDateTimeUtc().date());
     const QString url = server.Url() + path;
     Logged.clear();
     const QtMessageHandler previous = qInstallMessageHandler(KeepOnlineMessage);
@@ -431,6 +436,129 @@ void TestHttpFetch::redirects()
     for (size_t i = 0; i < servers.size(); ++i)
         QCOMPARE(servers[i]->RequestCount(), downgrade < 0 || qsizetype(i) <= downgrade ? 1 : 0);
     QCOMPARE(ReadWholeFile(folder.RateFile()), expectFetched ? TestRoutes::RatesBody : OldRates);
+}
+
+void TestHttpFetch::logAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](const char *name, const QString &address, const char *shown) {
+        QTest::newRow(name) << address << QString::fromUtf8(shown);
+    };
+    row("plain address", QStringLiteral("https://example.org/ezb/c_rates.php"),
+        "https://example.org/ezb/c_rates.php");
+    row("user and password", QStringLiteral("https://user:secret@example.org:8443/rates"),
+        "https://***@example.org:8443/rates");
+    row("password holding an at sign", QStringLiteral("http://user:p@ss@example.org/"),
+        "http://***@example.org/");
+    row("user alone", QStringLiteral("http://user@example.org"), "http://***@example.org");
+    row("at sign in the path", QStringLiteral("http://example.org/users/@me"),
+        "http://example.org/users/@me");
+    row("token in the query", QStringLiteral("https://example.org/rates?token=abc123&day=1"),
+        "https://example.org/rates?***");
+    row("query without a path", QStringLiteral("https://example.org?token=abc"),
+        "https://example.org?***");
+    row("token in the fragment", QStringLiteral("https://example.org/r#access_token=abc"),
+        "https://example.org/r#***");
+    row("query and fragment", QStringLiteral("http://example.org/r?key=1#k=2"),
+        "http://example.org/r?***#***");
+    row("all of it", QStringLiteral("https://u:pw@example.org/r?token=t#f"),
+        "https://***@example.org/r?***#***");
+    row("relative address with a query", QStringLiteral("/moved?token=abc"), "/moved?***");
+    row("escape bytes", QStringLiteral("http://example.org/\x1b[2J\x1b]0;title\x07"),
+        "http://example.org/\\x1b[2J\\x1b]0;title\\x07");
+    row("line break forging a log line",
+        QStringLiteral("http://example.org/x\r\nfetched http://example.com"),
+        "http://example.org/x\\x0d\\x0afetched http://example.com");
+    row("escape in the host", QStringLiteral("http://exa\x1bmple.org/"),
+        "http://exa\\x1bmple.org/");
+    row("escape in the password", QStringLiteral("http://u:p\x1bw@example.org/"),
+        "http://***@example.org/");
+    row("delete and an 8-bit control",
+        QStringLiteral("http://example.org/a") + QChar(0x7f) + QChar(0x9b) + QStringLiteral("31m"),
+        "http://example.org/a\\x7f\\x9b31m");
+    row("direction override",
+        QStringLiteral("http://example.org/") + QChar(0x202e) + QStringLiteral("fdp.exe"),
+        "http://example.org/\\u202efdp.exe");
+    row("backslash", QStringLiteral("http://example.org/a\\x1b"), "http://example.org/a\\\\x1b");
+    row("letters beyond ASCII", QStringLiteral("http://example.org/k\u00f6ln"),
+        "http://example.org/k\u00f6ln");
+}
+
+// What the log shows of an address: no credentials, no query or fragment,
+// and nothing that a terminal would take as a command.
+void TestHttpFetch::logAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(LogAddress(address), shown);
+}
+
+void TestHttpFetch::logHidesWhatTheServerSent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("server address with a password and a token") << "address";
+    QTest::newRow("redirect to plain http with a password and a token") << "redirect";
+    QTest::newRow("address with escape bytes") << "escapes";
+}
+
+// Through real fetches: whatever the configured address or a server's
+// redirect holds, the log line says where, without the secrets and without
+// a raw control byte.
+void TestHttpFetch::logHidesWhatTheServerSent()
+{
+    QFETCH(QString, kind);
+    TTestHttpServer plain;
+    TestRoutes::Register(plain);
+    plain.Start();
+    const QString secret = QStringLiteral("hunter2");
+    const QString token = QStringLiteral("s3cr3t-t0ken");
+    const QString withSecrets = QStringLiteral("http://user:%1@127.0.0.1:%2/rates?token=%3")
+                                    .arg(secret)
+                                    .arg(plain.Port())
+                                    .arg(token);
+    TTestHttpServer secure(FTrusted.Issue());
+    const std::string location = withSecrets.toStdString();
+    secure.Server().Get("/moved",
+                        [location](const httplib::Request &, httplib::Response &response) {
+                            response.set_redirect(location);
+                        });
+    secure.Start();
+    TDownloadOptions options = QuickDownloadOptions();
+    options.CaFile = FTrustedPem;
+    QString url = withSecrets;
+    if (kind == QLatin1String("redirect"))
+        url = secure.Url() + QStringLiteral("/moved");
+    else if (kind == QLatin1String("escapes"))
+        url = plain.Url() + QStringLiteral("/rates\x1b[2J\x1b]0;owned\x07");
+    Logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepOnlineMessage);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    QLoggingCategory::setFilterRules(QStringLiteral("vallumo.online.debug=true"));
+    QByteArray body;
+
+    const int result = FetchBody(url, options, body);
+
+    QCOMPARE(result == FetchSucceeded, kind == QLatin1String("address"));
+    QCOMPARE(Logged.size(), 1);
+    const QString line = Logged.front();
+    QVERIFY2(!line.contains(secret) && !line.contains(token), qPrintable(line));
+    QVERIFY2(std::none_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20; }),
+             qPrintable(line));
+    if (kind == QLatin1String("redirect"))
+        QVERIFY2(
+            line.contains(QStringLiteral("(http://***@127.0.0.1:%1/rates?***)").arg(plain.Port())),
+            qPrintable(line));
+    else if (kind == QLatin1String("escapes"))
+        QVERIFY2(line.contains(QLatin1String("/rates\\x1b[2J\\x1b]0;owned\\x07")),
+                 qPrintable(line));
+    else
+        QVERIFY2(
+            line.contains(QStringLiteral("http://***@127.0.0.1:%1/rates?***").arg(plain.Port())),
+            qPrintable(line));
 }
 
 QTEST_MAIN(TestHttpFetch)

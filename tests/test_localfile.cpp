@@ -164,6 +164,45 @@ private slots:
         QVERIFY(!ReplaceFileContents(folder.RateFile(), "GBP=3\r\n"));
         QCOMPARE(ReadWholeFile(folder.RateFile()), QByteArray("USD=2\r\n"));
     }
+
+    void fileMode_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("oldMode"); // -1: no old file
+        QTest::addColumn<int>("newMode");
+        QTest::newRow("new file under umask 077") << 077 << -1 << 0600;
+        QTest::newRow("new file under umask 022") << 022 << -1 << 0644;
+        QTest::newRow("new file under umask 002") << 002 << -1 << 0664;
+        QTest::newRow("old file keeps its mode under umask 077") << 077 << 0644 << 0644;
+        QTest::newRow("old file kept for its owner under umask 022") << 022 << 0600 << 0600;
+        QTest::newRow("old file kept for its group") << 077 << 0640 << 0640;
+    }
+    // A new file is made as the user's umask says, like any other file; a
+    // replaced one keeps the mode it had.
+    void fileMode()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, oldMode);
+        QFETCH(int, newMode);
+        TProgramFolder folder;
+        const QString path = folder.RateFile();
+        if (oldMode >= 0) {
+            folder.WriteRates(OldRates);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)), 0);
+        }
+        const mode_t saved = ::umask(mode_t(umask));
+        const bool replaced = ReplaceFileContents(path, "USD=2\r\n");
+        ::umask(saved);
+
+        QVERIFY(replaced);
+        struct stat status
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), newMode);
+        QCOMPARE(ReadWholeFile(path), QByteArray("USD=2\r\n"));
+        QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalFile)

@@ -3,9 +3,11 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TPickerDelegate.h"
+#include "controls/TPickerModel.h"
 #include "main/U_Fonts.h"
 #include "main/U_Pictures.h"
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
@@ -139,6 +141,91 @@ private slots:
         QCOMPARE(picker.Selection(), EUR);
         QCOMPARE(picker.EntryText(USD), QStringLiteral("USD Dollar"));
         QCOMPARE(picker.EntryImageIndex(USD), 2);
+    }
+
+    // The entries' model keeps the rules every view relies on through
+    // whatever the picker and a combo box do to it: a source of entries
+    // replaced, entries appended, changed, inserted and removed.
+    void modelKeepsTheModelRules()
+    {
+        TPickerModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        int made = 0;
+        const auto source = [&made](int position) {
+            ++made;
+            return TPickerEntry{QStringLiteral("C%1").arg(position), position % 3};
+        };
+        model.SetSource(1000, source);
+        QCOMPARE(model.rowCount(), 1000);
+        QCOMPARE(model.Entry(999).Text, QStringLiteral("C999"));
+        const int appended = model.Append();
+        QCOMPARE(appended, 1000);
+        model.SetText(appended, QStringLiteral("XAU Gold"));
+        model.SetImageIndex(appended, 7);
+        model.SetText(5, QStringLiteral("C5 changed"));
+        QVERIFY(model.setData(model.index(6), 2, TPickerModel::ImageIndexRole));
+        QVERIFY(!model.setData(model.index(6), 2, Qt::DecorationRole));
+        QCOMPARE(model.data(model.index(5)).toString(), QStringLiteral("C5 changed"));
+        QCOMPARE(model.data(model.index(6), TPickerModel::ImageIndexRole).toInt(), 2);
+        QCOMPARE(model.data(model.index(appended), TPickerModel::ImageIndexRole).toInt(), 7);
+        QVERIFY(!model.data(model.index(1001)).isValid());
+        // Rows come and go at the end only: the source's keep their places.
+        QVERIFY(!model.insertRows(3, 1));
+        QVERIFY(model.insertRows(model.rowCount(), 2));
+        QCOMPARE(model.rowCount(), 1003);
+        QVERIFY(!model.removeRows(10, 2));
+        QVERIFY(!model.removeRows(999, 4)); // would take a source entry
+        QVERIFY(model.removeRows(1001, 2));
+        QCOMPARE(model.rowCount(), 1001);
+        QCOMPARE(model.Entry(1000).Text, QStringLiteral("XAU Gold"));
+        QVERIFY(model.removeRows(0, model.rowCount()));
+        QCOMPARE(model.rowCount(), 0);
+        model.SetSource(26 * 26 * 26, source);
+        QCOMPARE(model.rowCount(), 17576);
+        model.SetSource(-5, source);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(made > 0);
+    }
+
+    // The widest text is found without measuring every text whole, and is
+    // the one that measuring every text whole finds.
+    void widestTextWidthIsTheMeasuredOne()
+    {
+        const QStringList texts = {
+            QStringLiteral("AAA Euro"),
+            QStringLiteral("USD United States Dollar"),
+            QStringLiteral("AVA To Yo WAV"), // kerning pairs
+            QStringLiteral("WWW WWWWWWWWWWWWWWWWW"),
+            QStringLiteral("iii iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"),
+            QStringLiteral("x") + QChar(0x1b) + QStringLiteral("y"),
+            QStringLiteral("ABC Z\u0142oty \u0645\u0635\u0631"), // beyond Latin-1
+            QStringLiteral("ABC ofﬁce fi ffl"),
+            QStringLiteral("S\u00dfS \u00c4\u00d6\u00dc soft\u00adhyphen"),
+            QStringLiteral(" "),
+            QString(),
+        };
+        for (const int pixels : {9, 16, 32}) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            for (qsizetype count = 0; count <= texts.size(); ++count) {
+                // Each set in two orders: the widest first and last.
+                for (const bool reversed : {false, true}) {
+                    QStringList set = texts.first(count);
+                    if (reversed)
+                        std::reverse(set.begin(), set.end());
+                    TPickerModel model;
+                    model.SetSource(int(set.size()), [&set](int i) {
+                        return TPickerEntry{set[i], 0};
+                    });
+                    int measured = 0;
+                    for (const QString &text : set)
+                        measured = qMax(measured, metrics.horizontalAdvance(text));
+                    QCOMPARE(model.WidestTextWidth(metrics), measured);
+                }
+            }
+        }
     }
 
     // Every picker event runs a conversion, and a rate that cannot be read

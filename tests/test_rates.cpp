@@ -175,15 +175,32 @@ private slots:
         QTest::addColumn<bool>("accepted");
         const QByteArray longest = "USD=1." + QByteArray(MaxRateValueLength - 2, '5');
         QTest::newRow("rate lines") << QByteArray("USD=1.1415\r\nJPY=185.31\r\n") << true;
-        QTest::newRow("comma decimal") << QByteArray("USD=1,1415") << true;
-        QTest::newRow("whole number, no line break") << QByteArray("USD=2") << true;
+        QTest::newRow("comma decimal") << QByteArray("USD=1,1415\r\n") << true;
         QTest::newRow("line feeds only") << QByteArray("USD=2\nJPY=185\n") << true;
-        QTest::newRow("longest value") << longest << true;
-        QTest::newRow("value one character longer") << longest + '5' << false;
+        QTest::newRow("carriage returns only") << QByteArray("USD=2\rJPY=185\r") << true;
+        QTest::newRow("longest value") << longest + "\r\n" << true;
+        QTest::newRow("smallest value")
+            << QByteArray("USD=0." + QByteArray(MaxRateValueLength - 3, '0') + "1\r\n") << true;
+        QTest::newRow("largest value") << "USD=" + QByteArray(MaxRateValueLength, '9') + "\n"
+                                       << true;
+        QTest::newRow("value one character longer") << longest + "5\r\n" << false;
+        // Cut off: the connection closed without a length, inside a line.
+        QTest::newRow("no line break at the end") << QByteArray("USD=2") << false;
+        QTest::newRow("cut in the last rate's digits")
+            << QByteArray("USD=1.1415\r\nJPY=18") << false;
+        QTest::newRow("cut after the last rate's carriage return")
+            << QByteArray("USD=1.1415\r\nJPY=185.31\r") << true;
+        // Only a code's first line is ever looked up.
+        QTest::newRow("a code twice") << QByteArray("USD=1.2345\r\nUSD=9.9\r\n") << false;
+        QTest::newRow("a code twice, far apart")
+            << QByteArray("USD=1\nJPY=2\nGBP=3\nZAR=4\nAAA=5\nUSD=6\n") << false;
+        QTest::newRow("codes that differ in one letter")
+            << QByteArray("AAA=1\nAAB=1\nBAA=1\nZZZ=1\nZZY=1\n") << true;
         QTest::newRow("one good line among others") << QByteArray("junk\nUSD=2\n") << false;
         QTest::newRow("blank line between rates") << QByteArray("USD=2\r\n\r\nJPY=185") << false;
         QTest::newRow("line feed then carriage return") << QByteArray("USD=2\n\rJPY=185") << false;
         QTest::newRow("zero byte after the rates") << QByteArray("USD=2\r\n\0junk", 12) << false;
+        QTest::newRow("zero byte after a line break") << QByteArray("USD=2\r\n\0", 8) << false;
         QTest::newRow("captive portal page")
             << QByteArray("<html><body>Please log in</body></html>") << false;
         QTest::newRow("empty") << QByteArray() << false;
@@ -207,6 +224,9 @@ private slots:
         QFETCH(bool, accepted);
         const QString fault = RateTextFault(bytes);
         QVERIFY2(fault.isEmpty() == accepted, qPrintable(fault));
+        // A refusal for anything but the end says which line.
+        if (!accepted && !bytes.isEmpty() && !bytes.contains('\0'))
+            QVERIFY2(fault.startsWith(QLatin1String("line ")), qPrintable(fault));
         if (!accepted)
             return;
         // Whatever is accepted converts in both editions.
@@ -217,6 +237,28 @@ private slots:
                 const double rate = GetRate(rates, LineName(rates[i]), own);
                 QVERIFY(rate > 0 && std::isfinite(rate));
             }
+        }
+    }
+
+    // Every code there can be, once each, is the largest table that may
+    // replace a rate file; any code once more is refused, wherever it
+    // stands.
+    void everyCodeOnce()
+    {
+        QByteArray table;
+        for (char a = 'A'; a <= 'Z'; ++a)
+            for (char b = 'A'; b <= 'Z'; ++b)
+                for (char c = 'A'; c <= 'Z'; ++c) {
+                    const char code[] = {a, b, c};
+                    table +=
+                        QByteArray(code, 3) + '=' + QByteArray(MaxRateValueLength, '9') + "\r\n";
+                }
+        QCOMPARE(table.count('\n'), 26 * 26 * 26);
+        QVERIFY(table.size() < RateFileMaxSize);
+        QCOMPARE(RateTextFault(table), QString());
+        for (const char *again : {"AAA=1\r\n", "ZZZ=1\r\n", "QRS=1\r\n"}) {
+            QVERIFY(!RateTextFault(table + again).isEmpty());
+            QVERIFY(!RateTextFault(again + table).isEmpty());
         }
     }
 };

@@ -14,7 +14,15 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -39,6 +47,8 @@ private slots:
     void hostileRateBodyKeepsOldFile();
     void hostileFeedKeepsOldFile_data();
     void hostileFeedKeepsOldFile();
+    void cutBodyKeepsOldFile_data();
+    void cutBodyKeepsOldFile();
     void rateBodyCap_data();
     void rateBodyCap();
     void specialFilesAtStartUp_data();
@@ -245,6 +255,13 @@ void TestRefresh::hostileRateBodyKeepsOldFile_data()
     QTest::newRow("feed rate of 400 digits") << feedRate(QByteArray(400, '7')) << 200;
     QTest::newRow("feed rate of 600 digits") << feedRate("1." + QByteArray(598, '7')) << 200;
     QTest::newRow("feed rate of zero") << feedRate("0.0000") << 200;
+    QTest::newRow("last line without its line break") << QByteArray("USD=1.1415\r\nJPY=18") << 200;
+    QTest::newRow("a code twice") << QByteArray("USD=1.2345\r\nUSD=9.9\r\n") << 200;
+    QTest::newRow("a code twice in other letter case")
+        << QByteArray("USD=1.2345\r\nusd=9.9\r\n") << 200;
+    QTest::newRow("4 MiB of one code") << QByteArray("USD=1\r\n").repeated(599186) << 200;
+    QTest::newRow("feed with a currency twice")
+        << TestFeeds::DailyFeed().replace("currency='JPY'", "currency='USD'") << 200;
     QTest::newRow("part of a body (206)") << QByteArray("USD=1.5\r\n") << 206;
     QTest::newRow("rates with status 203") << good << 203;
     QTest::newRow("rates with status 404") << good << 404;
@@ -268,6 +285,7 @@ void TestRefresh::hostileRateBodyKeepsOldFile()
 void TestRefresh::hostileFeedKeepsOldFile_data()
 {
     TestFeeds::AddHostileRows();
+    TestFeeds::AddOddDateRows();
 }
 
 void TestRefresh::hostileFeedKeepsOldFile()
@@ -282,13 +300,131 @@ void TestRefresh::hostileFeedKeepsOldFile()
     QCOMPARE(run.Entries, QStringList{QStringLiteral("rates.dat")});
 }
 
+namespace {
+
+// A server on 127.0.0.1 that answers every request with status 200 and the
+// body, announcing neither a length nor chunks, and then closes the
+// connection: the close alone ends the body. Stopped when destroyed.
+class TClosingServer
+{
+public:
+    explicit TClosingServer(const QByteArray &body) : FBody(body)
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(FSocket, 4) != 0
+            || ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("no loopback socket");
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TClosingServer()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FSocket);
+    }
+    TClosingServer(const TClosingServer &) = delete;
+    TClosingServer &operator=(const TClosingServer &) = delete;
+
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
+    int Answered() const { return FAnswered.load(); }
+
+private:
+    void Serve()
+    {
+        while (!FStop) {
+            pollfd waiting{FSocket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int connection = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            // The request up to its blank line; then the answer.
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                pollfd reading{connection, POLLIN, 0};
+                if (::poll(&reading, 1, 2000) <= 0)
+                    break;
+                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, qsizetype(n));
+            }
+            const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + FBody;
+            for (qsizetype sent = 0; sent < answer.size();) {
+                const ssize_t n = ::send(connection, answer.constData() + sent,
+                                         size_t(answer.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            ++FAnswered;
+            ::shutdown(connection, SHUT_RDWR);
+            ::close(connection);
+        }
+    }
+
+    QByteArray FBody;
+    int FSocket = -1;
+    int FPort = 0;
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FAnswered{0};
+};
+
+} // namespace
+
+void TestRefresh::cutBodyKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("cut in the last rate's digits") << QByteArray("USD=1.1415\r\nJPY=18") << false;
+    QTest::newRow("cut after a code") << QByteArray("USD=1.1415\r\nJPY") << false;
+    QTest::newRow("cut after the equals sign") << QByteArray("USD=1.1415\r\nJPY=") << false;
+    QTest::newRow("whole table, ended by the close")
+        << QByteArray("USD=1.1415\r\nJPY=185.31\r\n") << true;
+}
+
+// A body with neither a length nor chunks ends where the server closes the
+// connection, which may be anywhere: only one that ends with its line
+// break replaces the rate file.
+void TestRefresh::cutBodyKeepsOldFile()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, fetched);
+    // cpp-httplib keeps such a connection open for the next request; this
+    // server closes it, as an old or a broken one does.
+    TClosingServer server(body);
+    TProgramFolder folder;
+    const QByteArray old = TestFeeds::DailyRates();
+    folder.WriteRates(old);
+    const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+
+    TRefreshSession session = QuickSession();
+    const bool result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0, session);
+
+    QCOMPARE(server.Answered(), 1);
+    QCOMPARE(result, fetched);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), fetched ? body : old);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
 void TestRefresh::rateBodyCap_data()
 {
-    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("size"); // 0: the largest table that may replace the file
     QTest::addColumn<bool>("chunked");
     QTest::addColumn<bool>("fetched");
-    QTest::newRow("4 MiB of rates") << RateFileMaxSize << false << true;
-    QTest::newRow("one byte more") << RateFileMaxSize + 1 << false << false;
+    // With every code once and the longest rates, a table stays far below
+    // the cap.
+    QTest::newRow("every code there can be") << qint64(0) << false << true;
+    QTest::newRow("every code there can be, no length announced") << qint64(0) << true << true;
+    QTest::newRow("one byte more than the cap") << RateFileMaxSize + 1 << false << false;
     QTest::newRow("one byte more, no length announced") << RateFileMaxSize + 1 << true << false;
 }
 
@@ -297,12 +433,20 @@ void TestRefresh::rateBodyCap()
     QFETCH(qint64, size);
     QFETCH(bool, chunked);
     QFETCH(bool, fetched);
-    // Rate lines to the byte: "USD=1" lines, the first with as many more
-    // digits as the size needs.
-    const QByteArray line = "USD=1\n";
-    QByteArray body = "USD=1" + QByteArray(int(size % line.size()), '0') + "\n";
-    body += line.repeated(int(size / line.size()) - 1);
-    QCOMPARE(body.size(), size);
+    QByteArray body;
+    if (size == 0) {
+        for (int n = 0; n < 26 * 26 * 26; ++n) {
+            const char code[] = {char('A' + n / 676), char('A' + n / 26 % 26), char('A' + n % 26)};
+            body += QByteArray(code, 3) + '=' + QByteArray(MaxRateValueLength, '9') + "\r\n";
+        }
+    } else {
+        // Rate lines to the byte: "USD=1" lines, the first with as many
+        // more digits as the size needs.
+        const QByteArray line = "USD=1\n";
+        body = "USD=1" + QByteArray(int(size % line.size()), '0') + "\n";
+        body += line.repeated(int(size / line.size()) - 1);
+        QCOMPARE(body.size(), size);
+    }
     TTestHttpServer server;
     TestRoutes::ServeBody(server, "/ezb/c_rates.php", body, chunked);
     server.Start();
@@ -311,7 +455,7 @@ void TestRefresh::rateBodyCap()
 
     TRefreshSession session = QuickSession();
     QCOMPARE(RefreshRates(config, Now(), session), fetched);
-    QCOMPARE(QFileInfo(folder.RateFile()).size(), fetched ? size : 0);
+    QCOMPARE(QFileInfo(folder.RateFile()).size(), fetched ? body.size() : 0);
 }
 
 void TestRefresh::specialFilesAtStartUp_data()
@@ -405,10 +549,10 @@ void TestRefresh::sessionAfterAFailure()
                                  : server.Url() + first;
     TRefreshSession session(1s, QuickDownloadOptions());
 
-    QVERIFY(!session.Fetch(firstUrl, folder.RateFile(), RateFileBody()));
+    QVERIFY(!session.Fetch(firstUrl, folder.RateFile(), RateFileBody(TestFeeds::Today())));
     QCOMPARE(session.Unreachable(), !secondFetched);
-    const bool second =
-        session.Fetch(server.Url() + QStringLiteral("/rates"), folder.RateFile(), RateFileBody());
+    const bool second = session.Fetch(server.Url() + QStringLiteral("/rates"), folder.RateFile(),
+                                      RateFileBody(TestFeeds::Today()));
 
     QCOMPARE(second, secondFetched);
     QCOMPARE(server.RequestedPaths().contains(QStringLiteral("/rates")), secondFetched);

@@ -50,8 +50,9 @@ struct TEditionTexts
     QString PictureNoMemory;
     QString PictureTooWide;       // %1 x %2 pixels, %3 the most in either direction
     QString PictureTooManyPixels; // %1 x %2 pixels, %3 the most in all
-    QString PictureFileTooLarge;  // %1 bytes, %2 the most
-    QString RateFileTooLarge;     // %1 bytes, %2 the most
+    // %L1 bytes, %L2 the most: grouped as the user's numbers are.
+    QString PictureFileTooLarge;
+    QString RateFileTooLarge;
 
     // Qt's own translation to install for standard buttons ("" for none).
     QString QtTranslation;

@@ -30,11 +30,9 @@ constexpr int UndoDepth = 100;
 // either side (Qt's fixed horizontal margin).
 constexpr int LineEditMargin = 2;
 // The smallest font, in pixels, a long amount shrinks to: still readable on
-// an ordinary screen.
-constexpr int FloorPixelSize = 11;
-// What the line edit needs besides the text itself to show it unscrolled:
-// one pixel behind it, and the caret.
-constexpr qreal CaretRoom = 2;
+// an ordinary screen. Amounts of 13 characters (99,999,999.99) fit at 11
+// pixels of Arial; the last pixel is room for other faces' wider digits.
+constexpr int FloorPixelSize = 10;
 
 } // namespace
 
@@ -407,19 +405,25 @@ QRect TAmountEdit::TextArea() const
     return area.adjusted(LineEditMargin, 0, -LineEditMargin, 0);
 }
 
+bool TAmountEdit::Fits(const QFont &font) const
+{
+    // The line edit's own rule: it scrolls unless the text and one pixel
+    // behind it, where the caret stands, fit the text area.
+    const qreal width = QFontMetricsF(font, this).horizontalAdvance(text());
+    return qRound(width) + 1 <= TextArea().width();
+}
+
 void TAmountEdit::FitText()
 {
     // Like a calculator's display: the text keeps the field's font while it
     // fits, and shrinks a pixel at a time as it grows, down to the floor.
-    const QString shown = text();
-    const qreal room = TextArea().width() - CaretRoom;
+    // (Fonts come in whole pixels: a fractional size is rounded anyway.)
     QFont fitted = FBaseFont;
+    bool fits = Fits(fitted);
     const int base = QFontInfo(FBaseFont).pixelSize();
-    const int floor = qMin(base, FloorPixelSize);
-    bool fits = QFontMetricsF(fitted, this).horizontalAdvance(shown) <= room;
-    for (int size = base - 1; !fits && size >= floor; --size) {
+    for (int size = base - 1; !fits && size >= FloorPixelSize; --size) {
         fitted.setPixelSize(size);
-        fits = QFontMetricsF(fitted, this).horizontalAdvance(shown) <= room;
+        fits = Fits(fitted);
     }
     if (fitted != font()) {
         const QScopedValueRollback<bool> fitting(FFitting, true);
@@ -471,8 +475,14 @@ void TAmountEdit::paintEvent(QPaintEvent *event)
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(box, Qt::AlignCenter, ellipsis);
     };
-    if (startHidden)
-        mark(area.left() - LineEditMargin);
-    if (endHidden)
-        mark(area.right() + LineEditMargin + 1 - width);
+    // A mark never covers the caret: where it stands at the cut, the caret
+    // is what the user is looking at.
+    const int caret = hasFocus() ? cursorRect().left() + 5 : -1;
+    const auto clear = [caret, width](int left) { return caret < left || caret > left + width; };
+    const int leftMark = area.left() - LineEditMargin;
+    const int rightMark = area.right() + LineEditMargin + 1 - width;
+    if (startHidden && clear(leftMark))
+        mark(leftMark);
+    if (endHidden && clear(rightMark))
+        mark(rightMark);
 }

@@ -53,7 +53,7 @@ public:
     // the text fits, else smaller step by step, down to a readable floor.
     QFont BaseFont() const { return FBaseFont; }
     // Whether the first or the last characters of the text are scrolled out
-    // of the text area; the field then marks that side.
+    // of the text area, as the field was last drawn; it marks that side.
     bool StartHidden() const;
     bool EndHidden() const;
     // The sound of a rejected key; the system beep unless replaced (tests).
@@ -95,6 +95,7 @@ private:
     void PlaceSpinButton();
     void Beep();
     void FitText();
+    bool Fits(const QFont &font) const;
     qreal TextStartX() const;
 
     TFormatSettings FSettings;

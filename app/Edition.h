@@ -50,7 +50,8 @@ struct TEditionTexts
     QString PictureNoMemory;
     QString PictureTooWide;       // %1 x %2 pixels, %3 the most in either direction
     QString PictureTooManyPixels; // %1 x %2 pixels, %3 the most in all
-    // %L1 bytes, %L2 the most: grouped as the user's numbers are.
+    // %L1 bytes, %L2 the most: grouped as the user's numbers are, and held
+    // to their words by no-break spaces where the box wraps the line.
     QString PictureFileTooLarge;
     QString RateFileTooLarge;
 

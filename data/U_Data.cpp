@@ -98,8 +98,8 @@ int GetCurrencyIndex(QStringView code)
     // The ISO rows are sorted by code. A code in the catalogue has an ISO
     // row too, but the catalogue's own row has been found above.
     const TIsoCurrencyName *end = IsoCurrencyNames + IsoCurrencyNameCount;
-    const TIsoCurrencyName *found =
-        std::lower_bound(IsoCurrencyNames, end, upper, [](const TIsoCurrencyName &row, const char *key) {
+    const TIsoCurrencyName *found = std::lower_bound(
+        IsoCurrencyNames, end, upper, [](const TIsoCurrencyName &row, const char *key) {
             return std::strcmp(row.Code, key) < 0;
         });
     if (found != end && std::strcmp(found->Code, upper) == 0)

@@ -667,7 +667,8 @@ private slots:
         QVERIFY2(left <= area.left() + 2, qPrintable(QString::number(left)));
         // The last digit ends where the text does (a caret may stand behind it).
         QVERIFY2(qAbs(right - (area.left() + width)) <= 2.5,
-                 qPrintable(QStringLiteral("ink to %1, text to %2").arg(right).arg(area.left() + width)));
+                 qPrintable(
+                     QStringLiteral("ink to %1, text to %2").arg(right).arg(area.left() + width)));
         if (typed) {
             const QRect caret = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
             QVERIFY(caret.center().x() > area.left() && caret.center().x() <= area.right() + 1);

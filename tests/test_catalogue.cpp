@@ -35,11 +35,16 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("Brazilian real") << "BRL" << "BRL Brazilian Real";
-        QTest::newRow("lower case") << "inr" << "inr Indian Rupee";
-        QTest::newRow("gold") << "XAU" << "XAU Gold";
-        QTest::newRow("unknown code") << "QQQ" << "QQQ";
-        QTest::newRow("not a code") << "EURO" << "EURO";
+        QTest::newRow("Brazilian real") << "BRL"
+                                        << "BRL Brazilian Real";
+        QTest::newRow("lower case") << "inr"
+                                    << "inr Indian Rupee";
+        QTest::newRow("gold") << "XAU"
+                              << "XAU Gold";
+        QTest::newRow("unknown code") << "QQQ"
+                                      << "QQQ";
+        QTest::newRow("not a code") << "EURO"
+                                    << "EURO";
     }
     void codesBeyondTheCatalogue()
     {

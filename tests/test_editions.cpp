@@ -250,15 +250,18 @@ private slots:
         // Byte counts are grouped as the user's numbers are (here German),
         // and no-break spaces keep a count with its word when the box wraps.
         row("a banner file too large", drawLargeBanner,
-            "PNG picture too large: the file holds 67.108.865\u00a0bytes (at\u00a0most\u00a067.108.864)",
-            "PNG-Bild zu groß: Die Datei enthält 67.108.865\u00a0Bytes (höchstens\u00a067.108.864)");
+            "PNG picture too large: the file holds 67.108.865\u00a0bytes "
+            "(at\u00a0most\u00a067.108.864)",
+            "PNG-Bild zu groß: Die Datei enthält 67.108.865\u00a0Bytes "
+            "(höchstens\u00a067.108.864)");
         const auto readLargeRates = [] {
             TProgramFolder folder;
             folder.WriteRates(QByteArray(RateFileMaxSize + 7, '\n'));
             ReadRegularFile(folder.RateFile(), RateFileMaxSize, Edition().RateFileTooLarge);
         };
         row("a rate file too large", readLargeRates,
-            "Rate file too large: the file holds 4.194.311\u00a0bytes (at\u00a0most\u00a04.194.304)",
+            "Rate file too large: the file holds 4.194.311\u00a0bytes "
+            "(at\u00a0most\u00a04.194.304)",
             "Kursdatei zu groß: Die Datei enthält 4.194.311\u00a0Bytes (höchstens\u00a04.194.304)");
     }
     void errorBoxTexts()

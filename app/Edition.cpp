@@ -32,10 +32,10 @@ const TEditionTexts &EnglishEdition()
             "PNG picture too large: %1 x %2 pixels (at most %3 in either direction)"),
         .PictureTooManyPixels =
             QStringLiteral("PNG picture too large: %1 x %2 pixels (at most %3 pixels in all)"),
-        .PictureFileTooLarge =
-            QStringLiteral("PNG picture too large: the file holds %1 bytes (at most %2)"),
-        .RateFileTooLarge =
-            QStringLiteral("Rate file too large: the file holds %1 bytes (at most %2)"),
+        .PictureFileTooLarge = QStringLiteral(
+            "PNG picture too large: the file holds %L1\u00a0bytes (at\u00a0most\u00a0%L2)"),
+        .RateFileTooLarge = QStringLiteral(
+            "Rate file too large: the file holds %L1\u00a0bytes (at\u00a0most\u00a0%L2)"),
         .QtTranslation = QString(),
         .DesktopId = QStringLiteral("org.example.Vallumo.English"),
         .StoreFolder = QStringLiteral("vallumo"),
@@ -93,10 +93,10 @@ const TEditionTexts &GermanEdition()
             QStringLiteral("PNG-Bild zu groß: %1 x %2 Pixel (höchstens %3 in jeder Richtung)"),
         .PictureTooManyPixels =
             QStringLiteral("PNG-Bild zu groß: %1 x %2 Pixel (höchstens %3 Pixel insgesamt)"),
-        .PictureFileTooLarge =
-            QStringLiteral("PNG-Bild zu groß: Die Datei enthält %1 Bytes (höchstens %2)"),
-        .RateFileTooLarge =
-            QStringLiteral("Kursdatei zu groß: Die Datei enthält %1 Bytes (höchstens %2)"),
+        .PictureFileTooLarge = QStringLiteral(
+            "PNG-Bild zu groß: Die Datei enthält %L1\u00a0Bytes (höchstens\u00a0%L2)"),
+        .RateFileTooLarge = QStringLiteral(
+            "Kursdatei zu groß: Die Datei enthält %L1\u00a0Bytes (höchstens\u00a0%L2)"),
         .QtTranslation = QStringLiteral("qtbase_de"),
         .DesktopId = QStringLiteral("org.example.Vallumo.German"),
         .StoreFolder = QStringLiteral("vallumo-de"),

@@ -51,8 +51,10 @@ struct TEditionTexts
     QString PictureNoMemory;
     QString PictureTooWide;       // %1 x %2 pixels, %3 the most in either direction
     QString PictureTooManyPixels; // %1 x %2 pixels, %3 the most in all
-    QString PictureFileTooLarge;  // %1 bytes, %2 the most
-    QString RateFileTooLarge;     // %1 bytes, %2 the most
+    // %L1 bytes, %L2 the most: grouped as the user's numbers are, and held
+    // to their words by no-break spaces where the box wraps the line.
+    QString PictureFileTooLarge;
+    QString RateFileTooLarge;
 
     // Qt's own translation to install for standard buttons ("" for none).
     QString QtTranslation;

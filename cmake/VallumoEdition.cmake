@@ -19,6 +19,7 @@ function(vallumo_add_libraries)
     # headers are used here.
     target_include_directories(vallumo_core PRIVATE
         $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+    vallumo_add_currency_names(vallumo_core)
 
     if(NOT VALLUMO_BUILD_PROGRAMS)
         return()

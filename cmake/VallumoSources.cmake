@@ -4,7 +4,7 @@
 # Logic without widgets: rate table, numbers, catalogue, downloads, banner.
 set(VALLUMO_CORE_SOURCES
     app/Edition.cpp app/Edition.h
-    data/U_Data.cpp data/U_Data.h
+    data/U_Data.cpp data/U_Data.h data/U_CurrencyNames.h
     main/U_Errors.cpp main/U_Errors.h
     main/U_Format.cpp main/U_Format.h
     main/U_Integer.cpp main/U_Integer.h
@@ -47,6 +47,7 @@ set(VALLUMO_GUI_SOURCES
 # the program (tools/pack_pictures.cpp).
 set(VALLUMO_PICTURE_NAMES
     coins/coin_eur coins/coin_usd coins/coin_jpy coins/coin_gbp coins/coin_plain
+    coins/coin_neutral
     banner_frame banner_placeholder logo_mark logo
     icon_16 icon_24 icon_32 icon_48)
 set(VALLUMO_PICTURES)

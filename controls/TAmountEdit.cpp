@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <limits>
 
@@ -22,6 +26,13 @@ namespace {
 constexpr int BorderWidth = 2;
 // How many edits the field can undo.
 constexpr int UndoDepth = 100;
+// The line edit's own space between its contents rectangle and the text, on
+// either side (Qt's fixed horizontal margin).
+constexpr int LineEditMargin = 2;
+// The smallest font, in pixels, a long amount shrinks to: still readable on
+// an ordinary screen. Amounts of 13 characters (99,999,999.99) fit at 11
+// pixels of Arial; the last pixel is room for other faces' wider digits.
+constexpr int FloorPixelSize = 10;
 
 } // namespace
 
@@ -39,6 +50,13 @@ TAmountEdit::TAmountEdit(QWidget *parent) : QLineEdit(parent)
     });
     connect(FSpinButton, &TSpinButton::stepped, this, &TAmountEdit::Step);
     connect(this, &QLineEdit::textEdited, this, &TAmountEdit::TextEdited);
+    // A long amount shrinks its font rather than scroll its first digits out
+    // of view; the whole amount is always the tooltip.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        setToolTip(text());
+        FitText();
+    });
+    FBaseFont = font();
     setText(FormatAmount(1, Settings()));
     FBeforeEvent = {text(), cursorPosition()};
     PlaceSpinButton();
@@ -246,6 +264,15 @@ void TAmountEdit::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool control =
         modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    // The keypad's decimal key writes "." or "," after the keyboard layout,
+    // not after the regional settings; on an amount it means the decimal
+    // mark either way.
+    if ((event->modifiers() & Qt::KeypadModifier) && !control
+        && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
+        TypeCharacter(Settings().DecimalSeparator);
+        event->accept();
+        return;
+    }
     if (!typed.isEmpty() && typed.front().isPrint() && !control) {
         for (const QChar c : typed)
             TypeCharacter(c);
@@ -299,8 +326,10 @@ void TAmountEdit::focusInEvent(QFocusEvent *event)
 void TAmountEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::PopupFocusReason) {
         SetValue(Value());
+        FitText();
+    }
 }
 
 void TAmountEdit::contextMenuEvent(QContextMenuEvent *event)
@@ -332,6 +361,18 @@ void TAmountEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
     PlaceSpinButton();
+    FitText();
+}
+
+void TAmountEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    // A font from outside (the window's, or setFont) is the one the text
+    // comes in while it fits; the fitting's own smaller fonts are not.
+    if (event->type() == QEvent::FontChange && !FFitting) {
+        FBaseFont = font();
+        FitText();
+    }
 }
 
 void TAmountEdit::showEvent(QShowEvent *event)
@@ -351,4 +392,97 @@ void TAmountEdit::PlaceSpinButton()
     initStyleOption(&option);
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
     setTextMargins(0, 0, qMax(width() - frame - left, 0), 0);
+}
+
+QRect TAmountEdit::TextArea() const
+{
+    // Where the line edit lays its text out: the style's contents rectangle
+    // less the text margins (the up/down button's room) and its own margin.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    area = area.marginsRemoved(textMargins());
+    return area.adjusted(LineEditMargin, 0, -LineEditMargin, 0);
+}
+
+bool TAmountEdit::Fits(const QFont &font) const
+{
+    // The line edit's own rule: it scrolls unless the text and one pixel
+    // behind it, where the caret stands, fit the text area.
+    const qreal width = QFontMetricsF(font, this).horizontalAdvance(text());
+    return qRound(width) + 1 <= TextArea().width();
+}
+
+void TAmountEdit::FitText()
+{
+    // Like a calculator's display: the text keeps the field's font while it
+    // fits, and shrinks a pixel at a time as it grows, down to the floor.
+    // (Fonts come in whole pixels: a fractional size is rounded anyway.)
+    QFont fitted = FBaseFont;
+    bool fits = Fits(fitted);
+    const int base = QFontInfo(FBaseFont).pixelSize();
+    for (int size = base - 1; !fits && size >= FloorPixelSize; --size) {
+        fitted.setPixelSize(size);
+        fits = Fits(fitted);
+    }
+    if (fitted != font()) {
+        const QScopedValueRollback<bool> fitting(FFitting, true);
+        setFont(fitted);
+    }
+    // Past the floor, a field the user is not typing in shows the start of
+    // its amount, the leading digits that say how large it is; the field
+    // being typed in keeps its caret in view and marks the hidden start.
+    if (!fits && !hasFocus() && cursorPosition() != 0)
+        setCursorPosition(0);
+}
+
+qreal TAmountEdit::TextStartX() const
+{
+    // cursorRect() reaches 5 pixels left of the caret; the caret stands the
+    // text's width before it to the right of where the text begins.
+    const qreal caret = cursorRect().left() + 5;
+    return caret - QFontMetricsF(font(), this).horizontalAdvance(text().left(cursorPosition()));
+}
+
+bool TAmountEdit::StartHidden() const
+{
+    return TextStartX() < TextArea().left() - 0.5;
+}
+
+bool TAmountEdit::EndHidden() const
+{
+    const qreal end = TextStartX() + QFontMetricsF(font(), this).horizontalAdvance(text());
+    return end > TextArea().right() + 1.5;
+}
+
+void TAmountEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    const bool startHidden = StartHidden();
+    const bool endHidden = EndHidden();
+    if (!startHidden && !endHidden)
+        return;
+    // An ellipsis on the field's background over the side that is scrolled
+    // out of view, so that a cut amount never passes for a whole one.
+    QPainter painter(this);
+    const QRect area = TextArea();
+    const QString ellipsis(QChar(0x2026));
+    const int width = qCeil(QFontMetricsF(font(), this).horizontalAdvance(ellipsis)) + 2;
+    painter.setFont(font());
+    const auto mark = [&](int left) {
+        const QRect box(left, area.top(), width, area.height());
+        painter.fillRect(box, palette().brush(QPalette::Base));
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(box, Qt::AlignCenter, ellipsis);
+    };
+    // A mark never covers the caret: where it stands at the cut, the caret
+    // is what the user is looking at.
+    const int caret = hasFocus() ? cursorRect().left() + 5 : -1;
+    const auto clear = [caret, width](int left) { return caret < left || caret > left + width; };
+    const int leftMark = area.left() - LineEditMargin;
+    const int rightMark = area.right() + LineEditMargin + 1 - width;
+    if (startHidden && clear(leftMark))
+        mark(leftMark);
+    if (endHidden && clear(rightMark))
+        mark(rightMark);
 }

@@ -2,6 +2,7 @@
 
 #include "main/U_Format.h"
 
+#include <QFont>
 #include <QLineEdit>
 #include <QList>
 
@@ -44,6 +45,17 @@ public:
     bool IsRedoAvailable() const { return !FRedo.isEmpty(); }
 
     TSpinButton *SpinButton() const { return FSpinButton; }
+
+    // Where the text is drawn: the inner area left of the up/down button,
+    // less the line edit's own margins.
+    QRect TextArea() const;
+    // The font the field's text comes in: its own font (setFont) as long as
+    // the text fits, else smaller step by step, down to a readable floor.
+    QFont BaseFont() const { return FBaseFont; }
+    // Whether the first or the last characters of the text are scrolled out
+    // of the text area, as the field was last drawn; it marks that side.
+    bool StartHidden() const;
+    bool EndHidden() const;
     // The sound of a rejected key; the system beep unless replaced (tests).
     void SetBeep(std::function<void()> beep);
 
@@ -61,6 +73,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct TState
@@ -80,6 +94,9 @@ private:
     void RestoreState(QList<TState> &from, QList<TState> &to);
     void PlaceSpinButton();
     void Beep();
+    void FitText();
+    bool Fits(const QFont &font) const;
+    qreal TextStartX() const;
 
     TFormatSettings FSettings;
     TSpinButton *FSpinButton = nullptr;
@@ -87,6 +104,8 @@ private:
     long double FLastValue = 1; // the value at the last change notification
     bool FShown = false;        // the field has been on screen
     bool FBusy = false;         // the rewrite is replacing the text
+    QFont FBaseFont;            // the font set from outside
+    bool FFitting = false;      // FitText is setting a smaller font
     int FEventDepth = 0;        // events being handled right now
     bool FEditPending = false;  // the user changed the text in this event
     TState FBeforeEvent;        // the text as the current event found it

@@ -1,6 +1,10 @@
 #include "data/U_Data.h"
 
 #include "app/Edition.h"
+#include "data/U_CurrencyNames.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -67,11 +71,21 @@ const std::array<TCurrencyDescription, CurrencyCount> &CurrencyDescriptions()
     return rows;
 }
 
+int CurrencyRowCount()
+{
+    return CurrencyCount + IsoCurrencyNameCount + 1;
+}
+
+int UnknownCurrencyRow()
+{
+    return CurrencyCount + IsoCurrencyNameCount;
+}
+
 int GetCurrencyIndex(QStringView code)
 {
     if (code.size() != 3)
-        return 0;
-    char upper[3];
+        return UnknownCurrencyRow();
+    char upper[4] = {};
     for (int i = 0; i < 3; ++i) {
         const char16_t c = code[i].unicode();
         upper[i] = (c >= u'a' && c <= u'z') ? char(c - u'a' + u'A') : (c < 128 ? char(c) : '\0');
@@ -81,12 +95,35 @@ int GetCurrencyIndex(QStringView code)
         if (row[0] == upper[0] && row[1] == upper[1] && row[2] == upper[2])
             return i;
     }
-    return 0;
+    // The ISO rows are sorted by code. A code in the catalogue has an ISO
+    // row too, but the catalogue's own row has been found above.
+    const TIsoCurrencyName *end = IsoCurrencyNames + IsoCurrencyNameCount;
+    const TIsoCurrencyName *found = std::lower_bound(
+        IsoCurrencyNames, end, upper, [](const TIsoCurrencyName &row, const char *key) {
+            return std::strcmp(row.Code, key) < 0;
+        });
+    if (found != end && std::strcmp(found->Code, upper) == 0)
+        return CurrencyCount + int(found - IsoCurrencyNames);
+    return UnknownCurrencyRow();
 }
 
 QString GetCurrencyDescription(int index)
 {
-    return CurrencyDescriptions().at(index).Description;
+    if (index >= 0 && index < CurrencyCount)
+        return CurrencyDescriptions()[index].Description;
+    const int iso = index - CurrencyCount;
+    if (iso < 0 || iso >= IsoCurrencyNameCount)
+        return QString();
+    const TIsoCurrencyName &row = IsoCurrencyNames[iso];
+    return QString::fromUtf8(Edition().DescriptionsInGerman ? row.German : row.English);
+}
+
+QString CurrencyEntryText(QStringView code)
+{
+    const QString description = GetCurrencyDescription(GetCurrencyIndex(code));
+    if (description.isEmpty())
+        return code.toString();
+    return code.toString() + QLatin1Char(' ') + description;
 }
 
 TCoin CoinOfRow(int index)
@@ -96,6 +133,6 @@ TCoin CoinOfRow(int index)
     case 1: return TCoin::Dollar;
     case 2: return TCoin::Yen;
     case 7: return TCoin::Pound;
-    default: return TCoin::Plain;
+    default: return index < CurrencyCount ? TCoin::Plain : TCoin::Neutral;
     }
 }

@@ -409,8 +409,7 @@ TPickerEntry TForm2::PickerEntry(int index) const
     if (!FRateList || index < 0 || index >= FRateList->size())
         return {};
     const QStringView code = LineName(FRateList->at(index));
-    const int row = GetCurrencyIndex(code);
-    return {code.toString() + QLatin1Char(' ') + GetCurrencyDescription(row), row};
+    return {CurrencyEntryText(code), GetCurrencyIndex(code)};
 }
 
 QString TForm2::GetPickedCode(int position) const

@@ -59,6 +59,7 @@ const char *CoinName(TCoin coin)
     case TCoin::Yen: return "coins/coin_jpy";
     case TCoin::Pound: return "coins/coin_gbp";
     case TCoin::Plain: break;
+    case TCoin::Neutral: return "coins/coin_neutral";
     }
     return "coins/coin_plain";
 }
@@ -67,13 +68,13 @@ const char *CoinName(TCoin coin)
 
 QList<QPixmap> CoinPictures()
 {
-    // Most rows share the plain coin: each picture is made once, and the rows
-    // that show it share it (a pixmap copy is a reference).
-    constexpr int CoinKinds = int(TCoin::Plain) + 1;
+    // Most rows share the plain or the neutral coin: each picture is made
+    // once, and the rows that show it share it (a pixmap copy is a reference).
+    constexpr int CoinKinds = int(TCoin::Neutral) + 1;
     std::array<QPixmap, CoinKinds> read;
     QList<QPixmap> pictures;
-    pictures.reserve(CurrencyCount);
-    for (int i = 0; i < CurrencyCount; ++i) {
+    pictures.reserve(CurrencyRowCount());
+    for (int i = 0; i < CurrencyRowCount(); ++i) {
         const TCoin coin = CoinOfRow(i);
         QPixmap &picture = read[int(coin)];
         if (picture.isNull())

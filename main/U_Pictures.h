@@ -9,8 +9,8 @@
 // pixmaps are made at the screens' density and keep their device-independent
 // size (a coin covers 24x24 at 100 % and at 200 %).
 
-// The main window's image list: 36 coin pictures of 24x24, picture i for
-// catalogue row i.
+// The main window's image list: coin pictures of 24x24, picture i for
+// catalogue row i, one for each of CurrencyRowCount() rows.
 QList<QPixmap> CoinPictures();
 
 QPixmap BannerFramePicture(); // 476x68 bevelled frame

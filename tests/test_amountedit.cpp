@@ -2,13 +2,18 @@
 
 #include "controls/TAmountEdit.h"
 #include "controls/TSpinButton.h"
+#include "controls/U_AmountText.h"
 #include "main/U_Fonts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -67,6 +72,41 @@ private:
         Field()->setFocus(Qt::TabFocusReason);
         QVERIFY(Field()->hasFocus());
         FChanged = std::make_unique<QSignalSpy>(Field(), &TAmountEdit::changed);
+    }
+
+    // Brings the field to the text: typed into it (the field has the focus,
+    // the caret stands at the end), or converted into it while the user is
+    // in the other field.
+    void Enter(const QString &text, bool typed, const TFormatSettings &settings)
+    {
+        ShowAt(1, settings);
+        if (typed) {
+            QString keys = text;
+            keys.remove(settings.ThousandSeparator);
+            QTest::keyClicks(Field(), keys);
+        } else {
+            FWindow->Other->setFocus(Qt::TabFocusReason);
+            Field()->SetValue(ReadAmount(text, settings));
+        }
+        QCOMPARE(Field()->text(), text);
+        QCOMPARE(Field()->hasFocus(), typed);
+    }
+
+    // The columns, in device-independent pixels, of the leftmost and the
+    // rightmost dark pixel that the field draws in its text area.
+    static std::pair<qreal, qreal> Ink(TAmountEdit &field)
+    {
+        const QImage image = field.grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QRect area = field.TextArea();
+        int left = image.width(), right = -1;
+        for (int y = qRound(area.top() * scale); y < qRound((area.bottom() + 1) * scale); ++y)
+            for (int x = qRound(area.left() * scale); x < qRound((area.right() + 1) * scale); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        return {left / scale, (right + 1) / scale};
     }
 
     static QPoint UpPoint() { return {10, 12}; }   // 10 + 12 = 22: on the diagonal
@@ -582,6 +622,132 @@ private slots:
         QCOMPARE(Field()->text(), QStringLiteral("3.00"));
         QCOMPARE(FWindow->Beeps, 0);
         QCOMPARE(FChanged->count(), 0);
+    }
+
+    // Any amount of up to 13 characters shows whole: the font shrinks until
+    // the text fits the text area, in the field typed into and in the one
+    // converted into, drawn so (its ink runs from the area's left edge for
+    // the text's width), and never below a readable size.
+    void longAmountsShowWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typed");
+        for (const char *locale : {"en_US", "de_DE"}) {
+            const bool german = QByteArray(locale) == "de_DE";
+            for (const char *amount : {"185,310.00", "18,531,000.00", "99,999,999.99"}) {
+                QString text = QString::fromLatin1(amount);
+                if (german)
+                    text.replace(QLatin1Char(','), QLatin1Char('_'))
+                        .replace(QLatin1Char('.'), QLatin1Char(','))
+                        .replace(QLatin1Char('_'), QLatin1Char('.'));
+                for (const bool typed : {true, false})
+                    QTest::addRow("%s %s %s", locale, amount, typed ? "typed" : "converted")
+                        << locale << text << typed;
+            }
+        }
+    }
+    void longAmountsShowWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, typed);
+        const TFormatSettings settings = TFormatSettings::FromLocale(QLocale(locale));
+        Enter(text, typed, settings);
+
+        const QRect area = Field()->TextArea();
+        const qreal width = QFontMetricsF(Field()->font(), Field()).horizontalAdvance(text);
+        // The line edit scrolls unless the text and the caret's pixel fit.
+        QVERIFY2(qRound(width) + 1 <= area.width(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(width).arg(area.width())));
+        QVERIFY(QFontInfo(Field()->font()).pixelSize() >= 10);
+        QVERIFY(!Field()->StartHidden());
+        QVERIFY(!Field()->EndHidden());
+        const auto [left, right] = Ink(*Field());
+        QVERIFY2(left <= area.left() + 2, qPrintable(QString::number(left)));
+        // The last digit ends where the text does (a caret may stand behind it).
+        QVERIFY2(qAbs(right - (area.left() + width)) <= 2.5,
+                 qPrintable(
+                     QStringLiteral("ink to %1, text to %2").arg(right).arg(area.left() + width)));
+        if (typed) {
+            const QRect caret = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY(caret.center().x() > area.left() && caret.center().x() <= area.right() + 1);
+        }
+        // Whatever is drawn, the whole amount is what the pointer and a
+        // screen reader are told.
+        QCOMPARE(Field()->toolTip(), text);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(Field());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Value), text);
+    }
+
+    // Past the floor the field does not shrink further: it shows the start
+    // of the amount unless the user is typing at its end, and it marks the
+    // side that is cut.
+    void amountsPastTheFloor_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("converted into: the leading digits show") << false;
+        QTest::newRow("typed into: the caret shows") << true;
+    }
+    void amountsPastTheFloor()
+    {
+        QFETCH(bool, typed);
+        const QString text = QStringLiteral("1,234,567,890,123.00");
+        Enter(text, typed, TFormatSettings());
+        // The line edit scrolls its text when it draws it.
+        const QImage drawn = Field()->grab().toImage();
+        const QRect area = Field()->TextArea();
+        QVERIFY(QFontInfo(Field()->font()).pixelSize() >= 10);
+        QCOMPARE(Field()->StartHidden(), typed);
+        QCOMPARE(Field()->EndHidden(), !typed);
+        if (typed) {
+            const QRect caret = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY(caret.center().x() > area.left() && caret.center().x() <= area.right() + 1);
+        }
+        QCOMPARE(Field()->toolTip(), text);
+    }
+
+    // The font comes back when the amount is short again, and a font set
+    // from outside is the one the field starts from.
+    void shortAmountsKeepTheFieldsFont()
+    {
+        ShowAt(1);
+        const QFont base = Field()->font();
+        FWindow->Other->setFocus(Qt::TabFocusReason);
+        Field()->SetValue(99999999.99);
+        QVERIFY(Field()->font().pointSizeF() < QFontInfo(base).pointSizeF());
+        Field()->SetValue(12);
+        QCOMPARE(Field()->font(), base);
+        const QFont larger = PixelFont(QStringLiteral("Arial"), 18);
+        Field()->setFont(larger);
+        QCOMPARE(Field()->BaseFont(), larger);
+        QCOMPARE(Field()->font(), larger);
+    }
+
+    // The keypad's decimal key writes "." or "," after the keyboard layout;
+    // in an amount it is the decimal mark of the regional settings.
+    void keypadDecimalKey_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("point under en_US") << "en_US" << int(Qt::Key_Period) << "3.50";
+        QTest::newRow("comma under en_US") << "en_US" << int(Qt::Key_Comma) << "3.50";
+        QTest::newRow("point under de_DE") << "de_DE" << int(Qt::Key_Period) << "3,50";
+        QTest::newRow("comma under de_DE") << "de_DE" << int(Qt::Key_Comma) << "3,50";
+    }
+    void keypadDecimalKey()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        ShowAt(1, TFormatSettings::FromLocale(QLocale(locale)));
+        QTest::keyClick(Field(), Qt::Key_3, Qt::KeypadModifier);
+        QTest::keyClick(Field(), Qt::Key(key), Qt::KeypadModifier);
+        QTest::keyClick(Field(), Qt::Key_5, Qt::KeypadModifier);
+        QCOMPARE(Field()->text(), text);
+        QCOMPARE(FWindow->Beeps, 0);
     }
 
     void settingTheValue()

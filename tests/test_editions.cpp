@@ -10,6 +10,8 @@
 #include "controls/TCurrencyPicker.h"
 #include "data/U_Data.h"
 #include "main/U_Errors.h"
+#include "main/U_LocalFile.h"
+#include "main/U_Rates.h"
 #include "online/U_PngReader.h"
 #include "online/U_banner.h"
 
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -244,9 +247,22 @@ private slots:
             QImage canvas(468, 60, QImage::Format_RGB32);
             DrawBanner(canvas, file.fileName());
         };
+        // Byte counts are grouped as the user's numbers are (here German),
+        // and no-break spaces keep a count with its word when the box wraps.
         row("a banner file too large", drawLargeBanner,
-            "PNG picture too large: the file holds 67108865 bytes (at most 67108864)",
-            "PNG-Bild zu groß: Die Datei enthält 67108865 Bytes (höchstens 67108864)");
+            "PNG picture too large: the file holds 67.108.865\u00a0bytes "
+            "(at\u00a0most\u00a067.108.864)",
+            "PNG-Bild zu groß: Die Datei enthält 67.108.865\u00a0Bytes "
+            "(höchstens\u00a067.108.864)");
+        const auto readLargeRates = [] {
+            TProgramFolder folder;
+            folder.WriteRates(QByteArray(RateFileMaxSize + 7, '\n'));
+            ReadRegularFile(folder.RateFile(), RateFileMaxSize, Edition().RateFileTooLarge);
+        };
+        row("a rate file too large", readLargeRates,
+            "Rate file too large: the file holds 4.194.311\u00a0bytes "
+            "(at\u00a0most\u00a04.194.304)",
+            "Kursdatei zu groß: Die Datei enthält 4.194.311\u00a0Bytes (höchstens\u00a04.194.304)");
     }
     void errorBoxTexts()
     {
@@ -279,6 +295,12 @@ private slots:
         row("KRW", "South Korean Won", "Südkoreanische Won");
         row("PHP", "Philippine peso", "Philippinische Pesos");
         row("ZAR", "South African Rand", "Südafrikanische Rand");
+        // Beyond the catalogue, the names of ISO 4217 (iso-codes).
+        row("BRL", "Brazilian Real", "Brasilianischer Real");
+        row("ILS", "New Israeli Sheqel", "Neuer Israelischer Schekel");
+        row("INR", "Indian Rupee", "Indische Rupie");
+        row("MXN", "Mexican Peso", "Mexikanischer Peso");
+        row("QQQ", "", "");
     }
     void catalogueDescriptions()
     {
@@ -286,6 +308,33 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, german);
         QCOMPARE(GetCurrencyDescription(GetCurrencyIndex(code)), German ? german : english);
+    }
+
+    // Every currency of the central bank's feed, of the starter rates and
+    // the three the feed used to carry has a name of its own: none is
+    // called by another's name, none shows the euro's.
+    void everyFeedCurrencyNamed()
+    {
+        QStringList codes = {QStringLiteral("BGN"), QStringLiteral("HRK"), QStringLiteral("RUB")};
+        QFile feed(QStringLiteral(VALLUMO_TEST_DATA "/eurofxref-daily-2026-07-06.xml"));
+        QVERIFY(feed.open(QIODevice::ReadOnly));
+        const QRegularExpression currency(QStringLiteral("currency='([A-Z]{3})'"));
+        for (const QRegularExpressionMatch &match : currency.globalMatch(feed.readAll()))
+            codes << match.captured(1);
+        QCOMPARE(codes.size(), 3 + 29);
+        QFile starter(QStringLiteral(VALLUMO_STARTER_RATES));
+        QVERIFY(starter.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : starter.readAll().split('\n'))
+            if (line.contains('='))
+                QVERIFY2(codes.contains(QString::fromLatin1(line.left(line.indexOf('=')))),
+                         line.constData());
+        QSet<QString> names;
+        for (const QString &code : codes) {
+            const QString name = GetCurrencyDescription(GetCurrencyIndex(code));
+            QVERIFY2(!name.isEmpty() && name != QStringLiteral("Euro"), qPrintable(code));
+            QVERIFY2(!names.contains(name), qPrintable(code + QLatin1Char(' ') + name));
+            names.insert(name);
+        }
     }
 
     void platformWords()

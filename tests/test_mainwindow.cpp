@@ -6,6 +6,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TSpinButton.h"
+#include "data/U_Data.h"
 #include "main/U_Fonts.h"
 #include "online/U_DataFiles.h"
 
@@ -188,8 +189,10 @@ private slots:
         // entry would begin "USD " and convert at the dollar's rate.
         TDialogRecorder dialogs;
         const auto form = StartWith("USD=2\nUSD 1.5\n");
-        QCOMPARE(form->cur2->EntryText(2), QStringLiteral(" Euro"));
-        QCOMPARE(form->cur2->EntryImageIndex(2), 0);
+        // An empty name is no currency anybody knows: it shows itself (no
+        // text) and the neutral coin, not the euro's.
+        QCOMPARE(form->cur2->EntryText(2), QString());
+        QCOMPARE(form->cur2->EntryImageIndex(2), UnknownCurrencyRow());
         QCOMPARE(form->GetPickedCode(2), QString());
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -348,9 +351,9 @@ private slots:
         TDialogRecorder dialogs;
         const auto form = StartWith("usd=2\nXAU=0.0005\nEUR=5\n\nGBP=0.8");
         QCOMPARE(Entries(form->cur1),
-                 (QStringList{"EUR Euro", "usd United States Dollar", "XAU Euro", "EUR Euro",
-                              " Euro", "GBP Pound Sterling"}));
-        const QList<int> pictures{0, 1, 0, 0, 0, 7};
+                 (QStringList{"EUR Euro", "usd United States Dollar", "XAU Gold", "EUR Euro", "",
+                              "GBP Pound Sterling"}));
+        const QList<int> pictures{0, 1, GetCurrencyIndex(u"XAU"), 0, UnknownCurrencyRow(), 7};
         for (int i = 0; i < pictures.size(); ++i)
             QCOMPARE(form->cur1->EntryImageIndex(i), pictures[i]);
         QCOMPARE(form->GetPickedCode(1), QStringLiteral("usd"));
@@ -439,7 +442,7 @@ private slots:
         QCOMPARE(form->Image3->geometry(), QRect(48, 8, 476, 68));
         QCOMPARE(form->SpeedButton1->geometry(), QRect(520, 180, 46, 41));
         QCOMPARE(form->lab_update->pos(), QPoint(8, 210));
-        QCOMPARE(form->il_flags.size(), 36);
+        QCOMPARE(form->il_flags.size(), CurrencyRowCount());
     }
 
     // The layout's fonts name a family the system has: the layout's own, or

@@ -62,6 +62,8 @@ private slots:
         QTest::newRow("dollar coin") << coins.value(1) << "coins/coin_usd@2x.png" << QSize(24, 24);
         QTest::newRow("plain coin")
             << coins.value(CurrencyCount - 1) << "coins/coin_plain@2x.png" << QSize(24, 24);
+        QTest::newRow("neutral coin (beyond the catalogue)")
+            << coins.value(UnknownCurrencyRow()) << "coins/coin_neutral@2x.png" << QSize(24, 24);
         QTest::newRow("banner frame")
             << BannerFramePicture() << "banner_frame@2x.png" << QSize(476, 68);
         QTest::newRow("banner placeholder")

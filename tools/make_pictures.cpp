@@ -306,6 +306,9 @@ int main(int argc, char **argv)
         {"coins/coin_jpy.png", QStringLiteral("\u00a5")},
         {"coins/coin_gbp.png", QStringLiteral("\u00a3")},
         {"coins/coin_plain.png", QString()},
+        // For every currency without a coin of its own: the generic
+        // currency sign.
+        {"coins/coin_neutral.png", QStringLiteral("\u00a4")},
     };
     for (int scale : {1, 2}) {
         for (const auto &coin : coins)

@@ -26,5 +26,5 @@ endfunction()
 # No build type, no preset, no option: what a plain
 # `cmake -S . -B build && cmake --build build` does.
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${scratch}/build -G "Unix Makefiles")
-run(${CMAKE_COMMAND} --build ${scratch}/build --target vallumo_picture_data)
+run(${CMAKE_COMMAND} --build ${scratch}/build --target vallumo_picture_data vallumo_currency_names)
 file(REMOVE_RECURSE ${scratch})

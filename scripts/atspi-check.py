@@ -207,7 +207,7 @@ def check_orca(program, folder, start):
     env = dict(os.environ, GSETTINGS_BACKEND="memory", HOME=home,
                XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"))
-    start(["orca", "--replace", f"--debug-file={log}"], env=env)
+    reader = start(["orca", "--replace", f"--debug-file={log}"], env=env)
 
     def spoken():
         try:
@@ -268,14 +268,20 @@ def check_orca(program, folder, start):
         pump(2.0)
         entries.append(first.queryText().getText(0, -1))
 
-    # Orca writes its log as it goes: give it time to catch up.
+    # Orca's log is buffered: it is whole once Orca has ended. Orca heeds
+    # the signal when it next runs its own code, as for a key.
+    pump(2.0)
+    reader.terminate()
+    subprocess.call(["xdotool", "key", "shift"])
+    try:
+        reader.wait(15)
+    except subprocess.TimeoutExpired:
+        reader.kill()
+        reader.wait()
+
     def said(entry):
         return any(entry in line for line in spoken()[before:])
 
-    for _ in range(50):
-        if all(said(entry) for entry in entries):
-            break
-        pump(0.2)
     expect(len(set(entries)) == 2, f"Down chose two entries in turn ({entries})")
     for entry in entries:
         expect(said(entry), f"Orca says {entry!r} after Down")

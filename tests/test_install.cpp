@@ -205,7 +205,8 @@ private slots:
                                                   "Alt+Pfeil runter", "F4", "Rücktaste",
                                                   "Regionaleinstellungen", ".SH NETZ", "count.txt",
                                                   "Währungsrechner"})
-                                << QStringList{".SH DESCRIPTION", ".SH KEYS", "currency"};
+                                << QStringList{".SH DESCRIPTION", ".SH KEYS", "currency",
+                                               "plain http"};
     }
     void manualPages()
     {

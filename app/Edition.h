@@ -70,7 +70,8 @@ struct TEditionTexts
     // text of their own. The link's description holds the address as %1.
     TAccessibleText FirstAmount;
     TAccessibleText SecondAmount;
-    TAccessibleText StepButtons; // an amount field's up/down buttons
+    TAccessibleText FirstSteps;  // the first amount field's up/down buttons
+    TAccessibleText SecondSteps; // the second amount field's up/down buttons
     TAccessibleText FirstCurrency;
     TAccessibleText SecondCurrency;
     TAccessibleText AboutButton;

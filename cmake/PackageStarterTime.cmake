@@ -6,6 +6,11 @@
 # files get their time back, and dpkg-deb packs it again: it sorts the
 # entries, owns them by root and clamps times to SOURCE_DATE_EPOCH, which
 # leaves the earlier publishing time as it is.
+#
+# The control file's Installed-Size is counted again here, as dpkg-gencontrol
+# counts it: each regular file its size in KiB rounded up, each link and
+# folder 1. CPack follows the launcher links in bin/ and counts each
+# executable twice.
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(NOT package MATCHES "\\.deb$")
         continue()
@@ -25,6 +30,24 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(result)
         message(FATAL_ERROR "cannot set the modes in ${root}")
     endif()
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${root}/*")
+    set(installed_size 1) # the root folder
+    foreach(entry IN LISTS entries)
+        file(RELATIVE_PATH path "${root}" "${entry}")
+        if(path STREQUAL "DEBIAN" OR path MATCHES "^DEBIAN/")
+            continue()
+        endif()
+        if(IS_SYMLINK "${entry}" OR IS_DIRECTORY "${entry}")
+            math(EXPR installed_size "${installed_size} + 1")
+        else()
+            file(SIZE "${entry}" bytes)
+            math(EXPR installed_size "${installed_size} + (${bytes} + 1023) / 1024")
+        endif()
+    endforeach()
+    file(READ "${root}/DEBIAN/control" control)
+    string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${installed_size}\n"
+                         control "${control}")
+    file(WRITE "${root}/DEBIAN/control" "${control}")
     foreach(file IN LISTS CPACK_VALLUMO_STARTER_RATES)
         execute_process(COMMAND touch -m -d "${CPACK_VALLUMO_STARTER_RATES_TIME}" "${root}/${file}"
                         RESULT_VARIABLE result)

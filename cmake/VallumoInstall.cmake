@@ -6,7 +6,8 @@
 #   P/share/applications/org.example.Vallumo.{English,German}.desktop
 #   P/share/icons/hicolor/<n>x<n>/apps/org.example.Vallumo.png
 #   P/share/metainfo/org.example.Vallumo.metainfo.xml
-#   P/share/man/man1/vallumo.1.gz, vallumo-de.1.gz
+#   P/share/man/man1/vallumo.1.gz, vallumo-de.1.gz -> vallumo.1.gz (English)
+#   P/share/man/de/man1/vallumo-de.1.gz                (German)
 #   P/share/doc/vallumo/copyright, changelog.gz
 #
 # Each edition keeps a folder of its own, as in the build tree, since its
@@ -52,18 +53,48 @@ endfunction()
 
 # The manual pages and the changelog, compressed as Debian wants them:
 # gzip -n stores no name and no time, so the same text gives the same bytes.
+# (source: a path below the source tree, or an absolute one)
 find_program(VALLUMO_GZIP gzip)
 mark_as_advanced(VALLUMO_GZIP)
 set(VALLUMO_COMPRESSED_DOCS)
 function(vallumo_compress source output)
     set(out ${PROJECT_BINARY_DIR}/packaging/${output})
     get_filename_component(out_dir ${out} DIRECTORY)
+    get_filename_component(in ${source} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
     add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-        COMMAND ${VALLUMO_GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${out}
-        DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+        COMMAND ${VALLUMO_GZIP} -9nc ${in} > ${out}
+        DEPENDS ${in}
         COMMENT "Compressing ${source}")
     set(VALLUMO_COMPRESSED_DOCS ${VALLUMO_COMPRESSED_DOCS} ${out} PARENT_SCOPE)
+endfunction()
+
+# The manual pages name the addresses this build fetches from: the rate
+# address (empty stands for the server's) and the server of the banner set.
+if(VALLUMO_RATES_URL STREQUAL "")
+    set(VALLUMO_MAN_RATES_URL "${VALLUMO_SERVER_URL}/ezb/c_rates.php")
+else()
+    set(VALLUMO_MAN_RATES_URL "${VALLUMO_RATES_URL}")
+endif()
+foreach(kind RATES SERVER)
+    if(kind STREQUAL "RATES")
+        set(url "${VALLUMO_MAN_RATES_URL}")
+    else()
+        set(url "${VALLUMO_SERVER_URL}")
+    endif()
+    if(url MATCHES "^[Hh][Tt][Tt][Pp][Ss]:")
+        set(VALLUMO_MAN_${kind}_SCHEME https)
+        set(VALLUMO_MAN_${kind}_SCHEME_DE https)
+    else()
+        set(VALLUMO_MAN_${kind}_SCHEME "plain http")
+        set(VALLUMO_MAN_${kind}_SCHEME_DE "einfaches http")
+    endif()
+endforeach()
+function(vallumo_manual_page source output)
+    set(page ${PROJECT_BINARY_DIR}/packaging/man-source/${output})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${source} ${page} @ONLY)
+    vallumo_compress(${page} man/${output}.gz)
+    set(VALLUMO_COMPRESSED_DOCS ${VALLUMO_COMPRESSED_DOCS} PARENT_SCOPE)
 endfunction()
 
 if(VALLUMO_BUILD_PROGRAMS)
@@ -81,12 +112,19 @@ if(VALLUMO_BUILD_PROGRAMS)
                 RENAME ${VALLUMO_ICON_NAME}.png)
     endforeach()
 
-    vallumo_compress(packaging/man/vallumo.1 man/vallumo.1.gz)
+    # The English page covers both commands; the German edition's page is
+    # in German, where man finds it for a German locale, and its English
+    # name leads to the English page.
+    vallumo_manual_page(vallumo.1.in vallumo.1)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/man/vallumo.1.gz DESTINATION share/man/man1)
     if(VALLUMO_BUILD_GERMAN)
-        vallumo_compress(packaging/man/vallumo-de.1 man/vallumo-de.1.gz)
-        install(FILES ${PROJECT_BINARY_DIR}/packaging/man/vallumo-de.1.gz
-                DESTINATION share/man/man1)
+        vallumo_manual_page(vallumo-de.1.in de/vallumo-de.1)
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/man/de/vallumo-de.1.gz
+                DESTINATION share/man/de/man1)
+        set(link ${PROJECT_BINARY_DIR}/packaging/man/vallumo-de.1.gz)
+        file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging/man)
+        file(CREATE_LINK vallumo.1.gz ${link} SYMBOLIC)
+        install(FILES ${link} DESTINATION share/man/man1)
     endif()
     vallumo_compress(packaging/changelog doc/changelog.gz)
     add_custom_target(vallumo_docs ALL DEPENDS ${VALLUMO_COMPRESSED_DOCS})

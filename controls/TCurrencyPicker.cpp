@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QScopedValueRollback>
@@ -266,6 +267,20 @@ bool TCurrencyPicker::event(QEvent *event)
 
 bool TCurrencyPicker::eventFilter(QObject *watched, QEvent *event)
 {
+    // The list's current entry is the one a screen reader hears as focused;
+    // once the list is closed none of its entries has the focus. Opening it
+    // makes the chosen entry current again. Not at once: the list is hidden
+    // before the combo box takes the current entry as the user's choice.
+    if (FListPrepared && watched == view() && event->type() == QEvent::Hide) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!view()->isVisible())
+                    view()->selectionModel()->setCurrentIndex(QModelIndex(),
+                                                              QItemSelectionModel::NoUpdate);
+            },
+            Qt::QueuedConnection);
+    }
     if (FListPrepared && watched == view() && event->type() == QEvent::KeyPress
         && TypedKey(static_cast<QKeyEvent *>(event)))
         return true;

@@ -14,7 +14,7 @@ namespace {
 class TMarker : public QObject
 {
 public:
-    enum class TKind { Link, Choice, Steps };
+    enum class TKind { Link, Choice, Steps, ModalButton, Frame };
 
     TMarker(QWidget *widget, TKind kind, std::function<void()> follow = {},
             std::function<void(int)> step = {})
@@ -23,7 +23,7 @@ public:
     }
 
     TKind Kind;
-    std::function<void()> Follow;  // a link's target
+    std::function<void()> Follow;  // a link's target, a button's press
     std::function<void(int)> Step; // up/down buttons' step, +1 or -1
 };
 
@@ -84,6 +84,41 @@ public:
     }
 };
 
+// A button whose press opens a modal window. A screen reader's press action
+// is a call that waits for its answer; the press runs from the event loop
+// after the answer, so that the modal window's own loop does not hold the
+// call until the window closes.
+class TModalButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit TModalButtonAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()}; }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction() || !widget()->isEnabled())
+            return;
+        QMetaObject::invokeMethod(
+            widget(),
+            [button = widget()] {
+                if (TMarker *marker = MarkerOf(button); marker && marker->Follow)
+                    marker->Follow();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+// A top-level window read as a frame with its title as its name.
+class TFrameAccessible : public QAccessibleWidget
+{
+public:
+    explicit TFrameAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+};
+
 // A drop-down list whose name is its own, read as name, role and chosen
 // entry ("First currency, combo box, EUR Euro"). Qt's combo box on Unix
 // gives its current entry as its name, leaving the name to a label that
@@ -142,9 +177,19 @@ public:
             QAccessibleWidget::doAction(actionName);
     }
 
-    // The chosen entry as text: no caret, no selection, not editable.
-    void selection(int, int *start, int *end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
+    // The chosen entry as text: no caret, not editable. While the box has
+    // the focus it draws its entry highlighted, and the entry is the text's
+    // selection; a screen reader reads a new entry that arrives selected.
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = index == 0 && selectionCount() == 1 ? characterCount() : 0;
+    }
+    int selectionCount() const override
+    {
+        const bool highlighted = Box()->hasFocus() || (List() && List()->isVisible());
+        return highlighted && characterCount() > 0 ? 1 : 0;
+    }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
@@ -190,29 +235,53 @@ QAccessibleInterface *MarkedFactory(const QString &, QObject *object)
         return new TChoiceAccessible(static_cast<QComboBox *>(object));
     if (marker->Kind == TMarker::TKind::Steps)
         return new TStepsAccessible(static_cast<QWidget *>(object));
+    if (marker->Kind == TMarker::TKind::ModalButton)
+        return new TModalButtonAccessible(static_cast<QWidget *>(object));
+    if (marker->Kind == TMarker::TKind::Frame)
+        return new TFrameAccessible(static_cast<QWidget *>(object));
     return new TLinkAccessible(static_cast<QWidget *>(object));
 }
 
 bool IsMarkedInterface(QAccessibleInterface *iface)
 {
     return dynamic_cast<TLinkAccessible *>(iface) || dynamic_cast<TChoiceAccessible *>(iface)
-           || dynamic_cast<TStepsAccessible *>(iface);
+           || dynamic_cast<TStepsAccessible *>(iface)
+           || dynamic_cast<TModalButtonAccessible *>(iface)
+           || dynamic_cast<TFrameAccessible *>(iface);
 }
 
-void Mark(QWidget *widget, TMarker::TKind kind, std::function<void()> follow = {},
-          std::function<void(int)> step = {})
+TMarker *Mark(QWidget *widget, TMarker::TKind kind, std::function<void()> follow = {},
+              std::function<void(int)> step = {})
 {
     static const bool installed = [] {
         QAccessible::installFactory(&MarkedFactory);
         return true;
     }();
     Q_UNUSED(installed);
-    new TMarker(widget, kind, std::move(follow), std::move(step));
+    auto *marker = new TMarker(widget, kind, std::move(follow), std::move(step));
     // Qt may have made the widget's interface already (a label makes it when
     // its text is set); that one would hide the marked one.
     QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
     if (made && !IsMarkedInterface(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    return marker;
+}
+
+// Tells screen readers the box's new entry. Qt's own announcement of a new
+// entry is a value change, which the desktop's bridge hands on for a combo
+// box as a change of its name, and this box's name stays its own. A text
+// change carries the entry itself. It is sent as an insertion alone: a
+// removal of the old entry before it would be read out as "selection
+// deleted", the old entry having been the text's selection.
+void AnnounceEntry(QComboBox *box)
+{
+    if (!QAccessible::isActive())
+        return;
+    const QString entry = box->currentText();
+    if (entry.isEmpty())
+        return;
+    QAccessibleTextInsertEvent inserted(box, 0, entry);
+    QAccessible::updateAccessibility(&inserted);
 }
 
 } // namespace
@@ -230,7 +299,18 @@ void MarkAsLink(QWidget *widget, std::function<void()> follow)
 
 void MarkAsNamedChoice(QComboBox *box)
 {
-    Mark(box, TMarker::TKind::Choice);
+    TMarker *marker = Mark(box, TMarker::TKind::Choice);
+    QObject::connect(box, &QComboBox::currentIndexChanged, marker, [box] { AnnounceEntry(box); });
+}
+
+void MarkAsModalButton(QWidget *button, std::function<void()> press)
+{
+    Mark(button, TMarker::TKind::ModalButton, std::move(press));
+}
+
+void MarkAsFrame(QWidget *window)
+{
+    Mark(window, TMarker::TKind::Frame);
 }
 
 void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step)

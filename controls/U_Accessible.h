@@ -20,6 +20,15 @@ void MarkAsLink(QWidget *widget, std::function<void()> follow);
 // entry), and its list as its child.
 void MarkAsNamedChoice(QComboBox *box);
 
+// Lets screen readers know a button whose press opens a modal window: the
+// press action returns at once and the press follows from the event loop,
+// so that the screen reader's call does not wait for the window to close.
+void MarkAsModalButton(QWidget *button, std::function<void()> press);
+
+// Lets screen readers know a top-level window as a frame, where a plain
+// widget would read as a filler.
+void MarkAsFrame(QWidget *window);
+
 // Lets screen readers know an amount field's up/down buttons as one button
 // (named with Describe) whose increase and decrease actions step by +1 and -1.
 void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step);

@@ -136,13 +136,16 @@ void TForm2::DescribeControls()
             emit buttons->pressed();
             emit buttons->stepped(direction);
         });
-        Describe(buttons, edition.StepButtons);
+        Describe(buttons, field == ed1 ? edition.FirstSteps : edition.SecondSteps);
     }
     MarkAsNamedChoice(cur1);
     MarkAsNamedChoice(cur2);
     Describe(cur1, edition.FirstCurrency);
     Describe(cur2, edition.SecondCurrency);
     Describe(SpeedButton1, edition.AboutButton);
+    MarkAsModalButton(SpeedButton1,
+                      [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
+    MarkAsFrame(this);
     MarkAsLink(Image4, [this] { Guarded([this] { Image4Click(Image4); }); });
     Describe(Image4, edition.Banner);
 }

@@ -2,16 +2,32 @@
 """Reads Vallumo's main window as a screen reader does, through the desktop's
 accessibility bridge (AT-SPI over D-Bus), and checks what it hears:
 
+  - the main window is a frame;
   - each picker: its name, the role "combo box" and the chosen entry as its
     text ("First currency, combo box, EUR Euro"); its list as its child,
     with the entries and the chosen one selected;
-  - a change of the chosen entry is announced: an event on the picker;
-  - the amount fields' up/down buttons have names of their own.
+  - a change of the chosen entry, in the open list and by Down in the
+    closed box, raises an event on the picker that carries the new entry,
+    and the picker keeps its name; once the list is closed none of its
+    entries is focused;
+  - the amount fields' up/down buttons have names of their own, each
+    different;
+  - the about button's press action answers at once, and the about window
+    then opens.
 
     scripts/atspi-check.py build/dev/english/Vallumo [--display :22]
     scripts/atspi-check.py build/dev/german/Vallumo --display auto
 
 (--display auto takes the first free display from :90 on.)
+
+With --orca it checks what the screen reader Orca says instead: Orca runs in
+the same private session (its settings in memory, its speech written to its
+debug file, no sound device needed); the keyboard moves to the first picker
+and Down is pressed twice, and each new entry must be among the lines Orca
+speaks ("SPEECH OUTPUT: ..."), which it prints. Skipped (77) where orca is
+missing.
+
+    scripts/atspi-check.py build/dev/english/Vallumo --display auto --orca
 
 It runs itself in a private D-Bus session (dbus-run-session) with its own
 accessibility bus and its own Xvfb display, and starts a copy of the program
@@ -54,6 +70,9 @@ def png(width, height):
 def main():
     args = sys.argv[1:]
     display = ":22"
+    orca = "--orca" in args
+    if orca:
+        args.remove("--orca")
     if "--display" in args:
         at = args.index("--display")
         display = args[at + 1]
@@ -76,9 +95,12 @@ def main():
                 skip(f"{tool} is missing")
         if not os.path.exists(BUS_LAUNCHER):
             skip("at-spi2-core is missing")
+        if orca and not shutil.which("orca"):
+            skip("orca is missing")
         env = dict(os.environ, VALLUMO_ATSPI_INNER="1")
         status = subprocess.call(["dbus-run-session", "--", sys.executable, __file__,
-                                  program, "--display", display], env=env)
+                                  program, "--display", display] + (["--orca"] if orca else []),
+                                 env=env)
         sys.exit(status)
 
     try:
@@ -105,6 +127,8 @@ def main():
         os.environ["DISPLAY"] = display
         start([BUS_LAUNCHER, "--launch-immediately"])
         time.sleep(1)
+        if orca:
+            return check_orca(program, folder, start)
         return check(program, folder, start)
     finally:
         for process in reversed(started):
@@ -118,10 +142,9 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def check(program, folder, start):
-    import pyatspi
-    from gi.repository import GLib
-
+def start_program(program, folder, start):
+    """A copy of the program in the folder with both files fresh, so that
+    nothing is fetched."""
     copy = os.path.join(folder, "Vallumo")
     shutil.copy(program, copy)
     shutil.copy(os.path.join(REPO, "resources", "rates.dat"), os.path.join(folder, "rates.dat"))
@@ -131,23 +154,28 @@ def check(program, folder, start):
     for name in ("rates.dat", "Vallumo.dat"):
         os.utime(os.path.join(folder, name), (now, now))
 
-    # Both files are fresh, so nothing is fetched; should anything try, it
-    # goes to a closed port on this machine.
+    # Should anything try to fetch, it goes to a closed port on this machine.
     dead = "http://127.0.0.1:9"
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                http_proxy=dead, https_proxy=dead, HTTPS_PROXY=dead, ALL_PROXY=dead,
                no_proxy="", NO_PROXY="")
-    app = start([copy], cwd=folder, env=env)
+    return start([copy], cwd=folder, env=env)
 
-    def pump(seconds):
-        context = GLib.MainContext.default()
-        end = time.time() + seconds
-        while time.time() < end:
-            while context.pending():
-                context.iteration(False)
-            time.sleep(0.02)
 
-    def find_app():
+def pump(seconds):
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+def wait_for_app(app):
+    import pyatspi
+
+    def find():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             child = desktop.getChildAtIndex(i)
@@ -158,14 +186,119 @@ def check(program, folder, start):
                 continue
         return None
 
-    found = None
     for _ in range(50):
         pump(0.2)
-        found = find_app()
+        found = find()
         if found and found.childCount:
+            return found
+    skip("the program did not appear on the accessibility bus")
+
+
+def check_orca(program, folder, start):
+    """What Orca says when the keyboard moves to the first picker and Down
+    is pressed twice."""
+    import pyatspi
+
+    app = start_program(program, folder, start)
+    found = wait_for_app(app)
+    home = os.path.join(folder, "home")
+    os.makedirs(home)
+    log = os.path.join(folder, "orca.log")
+    env = dict(os.environ, GSETTINGS_BACKEND="memory", HOME=home,
+               XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+    reader = start(["orca", "--replace", f"--debug-file={log}"], env=env)
+
+    def spoken():
+        try:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                return [line.strip() for line in f if "SPEECH OUTPUT:" in line]
+        except OSError:
+            return []
+
+    def started():
+        try:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                return "SPEECH: Initialized" in f.read()
+        except OSError:
+            return False
+
+    for _ in range(150):
+        pump(0.2)
+        if started():
             break
-    if not found:
-        skip("the program did not appear on the accessibility bus")
+    if not started():
+        skip("orca did not start")
+    pump(3.0)
+
+    def pickers(node, out):
+        if node.getRoleName() == "combo box":
+            out.append(node)
+            return out
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                pickers(child, out)
+        return out
+
+    failures = []
+
+    def expect(condition, what):
+        print(("ok    " if condition else "FAIL  ") + what)
+        if not condition:
+            failures.append(what)
+
+    # The window gets the keyboard by a click beside the fields; Tab leads
+    # from the first amount field to the first picker.
+    window = found.getChildAtIndex(0)
+    x, y = window.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    subprocess.call(["xdotool", "mousemove", str(x + 20), str(y + 140), "click", "1"])
+    pump(1.0)
+    first = pickers(found, [])[0]
+    for _ in range(4):
+        if first.getState().contains(pyatspi.STATE_FOCUSED):
+            break
+        subprocess.call(["xdotool", "key", "Tab"])
+        pump(1.5)
+    expect(first.getState().contains(pyatspi.STATE_FOCUSED), f"{first.name!r} has the focus")
+    before = len(spoken())
+    entries = []
+    for _ in range(2):
+        subprocess.call(["xdotool", "key", "Down"])
+        pump(2.0)
+        entries.append(first.queryText().getText(0, -1))
+
+    # Orca's log is buffered: it is whole once Orca has ended. Orca heeds
+    # the signal when it next runs its own code, as for a key.
+    pump(2.0)
+    reader.terminate()
+    subprocess.call(["xdotool", "key", "shift"])
+    try:
+        reader.wait(15)
+    except subprocess.TimeoutExpired:
+        reader.kill()
+        reader.wait()
+
+    def said(entry):
+        return any(entry in line for line in spoken()[before:])
+
+    expect(len(set(entries)) == 2, f"Down chose two entries in turn ({entries})")
+    for entry in entries:
+        expect(said(entry), f"Orca says {entry!r} after Down")
+    print("      Orca said:")
+    for line in spoken():
+        print(f"        {line}")
+    if failures and os.environ.get("VALLUMO_ORCA_LOG"):
+        shutil.copy(log, os.environ["VALLUMO_ORCA_LOG"])
+    print("PASS" if not failures else f"FAILED: {len(failures)}")
+    return 0 if not failures else 1
+
+
+def check(program, folder, start):
+    import pyatspi
+
+    app = start_program(program, folder, start)
+    found = wait_for_app(app)
 
     def walk(node, depth=0, out=None):
         out = [] if out is None else out
@@ -209,20 +342,36 @@ def check(program, folder, start):
 
     fillers = [n for _, n in nodes if n.getRoleName() == "filler" and not n.name]
     expect(not fillers, f"no nameless fillers ({len(fillers)} found)")
+    windows = [found.getChildAtIndex(i) for i in range(found.childCount)]
+    roles = [(w.name, w.getRoleName()) for w in windows if w is not None]
+    print(f"      windows: {roles}")
+    expect(any(role == "frame" and name for name, role in roles), "the main window is a frame")
     buttons = [n for _, n in nodes if n.getRoleName() == "push button"]
-    for button in buttons:
-        print(f"      button: {button.name!r} ({button.description!r})")
-    expect(len([b for b in buttons if b.name]) >= 2, "the up/down buttons have names")
 
-    # A change of the chosen entry is announced.
+    def actions_of(node):
+        try:
+            action = node.queryAction()
+            return [action.getName(i).lower() for i in range(action.nActions)]
+        except NotImplementedError:
+            return []
+
+    for button in buttons:
+        print(f"      button: {button.name!r} ({button.description!r}) {actions_of(button)}")
+    steps = [b for b in buttons if "increase" in actions_of(b)]
+    names = [b.name for b in steps]
+    expect(len(steps) == 2 and all(names) and len(set(names)) == 2,
+           f"the two up/down buttons have names of their own ({names})")
+
+    # A change of the chosen entry is announced by an event that carries it.
     if pickers:
         first = pickers[0]
+        name = first.name
         heard = []
 
         def listener(event):
             try:
                 if event.source == first:
-                    heard.append(event.type)
+                    heard.append((event.type, str(event.any_data)))
             except Exception:
                 pass
 
@@ -230,6 +379,14 @@ def check(program, folder, start):
                  "object:text-changed", "object:property-change:accessible-value",
                  "object:state-changed", "object:active-descendant-changed"]
         pyatspi.Registry.registerEventListener(listener, *kinds)
+
+        def carried(entry):
+            return [kind for kind, data in heard if data == entry]
+
+        def entries_of():
+            lists = [first.getChildAtIndex(i) for i in range(first.childCount)]
+            return lists[0] if lists and lists[0] is not None else None
+
         before = text_of(first)
         component = first.queryComponent()
         x, y = component.getPosition(pyatspi.DESKTOP_COORDS)
@@ -237,22 +394,58 @@ def check(program, folder, start):
         subprocess.call(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                          "click", "1"])
         pump(1.0)
-        lists = [first.getChildAtIndex(i) for i in range(first.childCount)]
-        if lists and lists[0] is not None:
-            entries = lists[0]
+        entries = entries_of()
+        if entries is not None:
             chosen = [entries.getChildAtIndex(i).name for i in range(entries.childCount)
                       if entries.getChildAtIndex(i).getState().contains(pyatspi.STATE_SELECTED)]
             expect(chosen == [before], f"the open list selects the chosen entry ({chosen})")
         subprocess.call(["xdotool", "key", "Down", "Return"])
         pump(1.5)
         after = text_of(first)
-        print(f"      events on {first.name!r}: {sorted(set(heard))}")
-        expect(after != before, f"the chosen entry changed: {before!r} -> {after!r}")
-        expect(any(kind.startswith("object:property-change:accessible-name")
-                   or kind.startswith("object:text-changed")
-                   or kind.startswith("object:selection-changed") for kind in heard),
-               "the change is announced")
+        print(f"      events on {name!r}: {sorted(set(heard))}")
+        expect(after != before, f"the chosen entry changed in the list: {before!r} -> {after!r}")
+        expect(bool(carried(after)), f"an event carries the new entry {after!r}")
+        entries = entries_of()
+        if entries is not None:
+            focused = [entries.getChildAtIndex(i).name for i in range(entries.childCount)
+                       if entries.getChildAtIndex(i).getState().contains(pyatspi.STATE_FOCUSED)]
+            expect(not focused, f"no entry of the closed list is focused ({focused})")
+
+        # Down in the closed box, which has the focus.
+        expect(first.getState().contains(pyatspi.STATE_FOCUSED), f"{name!r} has the focus")
+        heard.clear()
+        before = after
+        subprocess.call(["xdotool", "key", "Down"])
+        pump(1.5)
+        after = text_of(first)
+        print(f"      events on {name!r}: {sorted(set(heard))}")
+        expect(after != before, f"Down chose the next entry: {before!r} -> {after!r}")
+        expect(bool(carried(after)), f"an event carries the new entry {after!r}")
+        expect(first.name == name, f"the picker keeps its name ({first.name!r})")
         pyatspi.Registry.deregisterEventListener(listener, *kinds)
+
+    # The about button's press answers at once; the about window opens after.
+    about = [b for b in buttons if "press" in actions_of(b) and "increase" not in actions_of(b)]
+    expect(len(about) == 1, f"one about button ({[b.name for b in about]})")
+    if about:
+        action = about[0].queryAction()
+        index = [action.getName(i).lower() for i in range(action.nActions)].index("press")
+        began = time.monotonic()
+        action.doAction(index)
+        took = time.monotonic() - began
+        expect(took < 5, f"the press answered after {took:.1f} s")
+        opened = None
+        for _ in range(25):
+            pump(0.2)
+            windows = [found.getChildAtIndex(i) for i in range(found.childCount)]
+            opened = [w for w in windows if w is not None and w.getRoleName() == "dialog"
+                      and w.getState().contains(pyatspi.STATE_SHOWING)]
+            if opened:
+                break
+        expect(bool(opened), f"the about window opened ({[w.name for w in opened or []]})")
+        if opened:
+            subprocess.call(["xdotool", "key", "Escape"])
+            pump(1.0)
 
     print("PASS" if not failures else f"FAILED: {len(failures)}")
     return 0 if not failures else 1

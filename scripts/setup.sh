@@ -16,7 +16,7 @@ test=(
     libcpp-httplib-dev libssl-dev
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream file
-    python3-pyatspi at-spi2-core dbus xvfb xauth xdotool
+    python3-pyatspi at-spi2-core dbus xvfb xauth xdotool orca
     lintian devscripts
 )
 bench=(

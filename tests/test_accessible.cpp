@@ -1,15 +1,19 @@
 #include "TestSupport.h"
 
+#include "about/Unit3.h"
 #include "app/Edition.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
+#include "main/F_Main.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 // Links for screen readers: the role, the press action, and an interface
@@ -110,6 +114,114 @@ private slots:
         QCOMPARE(text->text(0, text->characterCount()), entries[2]);
     }
 
+    // While the picker has the focus its entry, drawn highlighted, is its
+    // text's selection: a screen reader reads out a new entry that arrives
+    // selected. (The event that brings it, a text inserted into the picker,
+    // goes to the desktop's bridge only while a screen reader listens, which
+    // the offscreen platform has none of: scripts/atspi-check.py checks it,
+    // and with --orca that Orca speaks it.) Once the list is closed none of
+    // its entries is focused.
+    void pickerEntryIsSelectedTextAndListLosesFocus()
+    {
+        QWidget window;
+        auto *picker = new TCurrencyPicker(&window);
+        const QStringList entries = {QStringLiteral("EUR Euro"),
+                                     QStringLiteral("USD United States Dollar"),
+                                     QStringLiteral("ZAR South African Rand")};
+        picker->SetEntries(int(entries.size()), [&entries](int i) {
+            return TPickerEntry{entries[i], -1};
+        });
+        MarkAsNamedChoice(picker);
+        Describe(picker, {QStringLiteral("First currency"), QStringLiteral("The currency.")});
+        picker->SetSelection(0);
+        picker->setGeometry(0, 0, 240, 30);
+        window.resize(300, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        picker->setFocus();
+        QTRY_VERIFY(picker->hasFocus());
+        QAccessibleInterface *choice = QAccessible::queryAccessibleInterface(picker);
+        QAccessibleTextInterface *text = choice->textInterface();
+        int start = -1, end = -1;
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(0, int(entries[0].size())));
+
+        // By key in the closed box and by typing: the new entry is selected.
+        QTest::keyClick(picker, Qt::Key_Down);
+        text->selection(0, &start, &end);
+        QCOMPARE(text->text(start, end), entries[1]);
+        QTest::keyClick(picker, Qt::Key_Z);
+        text->selection(0, &start, &end);
+        QCOMPARE(text->text(start, end), entries[2]);
+        picker->SetSelection(0);
+        // The name stays the picker's own.
+        QCOMPARE(choice->text(QAccessible::Name), QStringLiteral("First currency"));
+
+        // In the open list, then closed: no entry stays focused.
+        picker->showPopup();
+        QTRY_VERIFY(picker->view()->isVisible());
+        QAccessibleInterface *list = choice->child(0);
+        QVERIFY(list->child(0)->state().focused);
+        QTest::keyClick(picker->view(), Qt::Key_Down);
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        QTRY_VERIFY(!picker->view()->isVisible());
+        QCOMPARE(picker->Selection(), 1);
+        // The chosen entry stays selected; none stays focused.
+        QTRY_VERIFY(!list->child(1)->state().focused);
+        for (int i = 0; i < list->childCount(); ++i)
+            QVERIFY2(!list->child(i)->state().focused, qPrintable(entries[i]));
+        QVERIFY(list->child(1)->state().selected);
+
+        // Without the focus the entry is not highlighted, nor selected text.
+        picker->clearFocus();
+        QVERIFY(!picker->hasFocus());
+        QCOMPARE(text->selectionCount(), 0);
+    }
+
+    // The main window reads as a frame; the about button's press action
+    // returns before the about window opens, which then opens from the event
+    // loop (a screen reader's call does not wait for the window to close).
+    void mainWindowAndAboutButton()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        TForm3 about(QStringLiteral("http://127.0.0.1:9"), &form);
+        form.SetAboutWindow(&about);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&form);
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), Edition().MainCaption);
+
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(form.SpeedButton1);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), Edition().AboutButton.Name);
+        QVERIFY(button->actionInterface());
+        QCOMPARE(button->actionInterface()->actionNames(),
+                 QStringList{QAccessibleActionInterface::pressAction()});
+        bool shownModal = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &about, [&] {
+            if (about.isVisible() && QApplication::activeModalWidget() == &about) {
+                shownModal = true;
+                watch.stop();
+                about.BitBtn1->click();
+            }
+        });
+        watch.start(10);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!about.isVisible());
+        QVERIFY(!shownModal);
+        QTRY_VERIFY(shownModal);
+        QTRY_VERIFY(!about.isVisible());
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
     // The up/down buttons of an amount field are one named button that
     // steps by its increase and decrease actions.
     void stepButtonsAreNamed()
@@ -122,8 +234,14 @@ private slots:
             QAccessible::queryAccessibleInterface(form.ed1->SpinButton());
         QVERIFY(buttons);
         QCOMPARE(buttons->role(), QAccessible::PushButton);
-        QCOMPARE(buttons->text(QAccessible::Name), Edition().StepButtons.Name);
-        QCOMPARE(buttons->text(QAccessible::Description), Edition().StepButtons.Description);
+        QCOMPARE(buttons->text(QAccessible::Name), Edition().FirstSteps.Name);
+        QCOMPARE(buttons->text(QAccessible::Description), Edition().FirstSteps.Description);
+        // Each field's buttons have a name of their own.
+        QAccessibleInterface *second =
+            QAccessible::queryAccessibleInterface(form.ed2->SpinButton());
+        QVERIFY(second);
+        QCOMPARE(second->text(QAccessible::Name), Edition().SecondSteps.Name);
+        QVERIFY(second->text(QAccessible::Name) != buttons->text(QAccessible::Name));
         QAccessibleActionInterface *actions = buttons->actionInterface();
         QVERIFY(actions);
         actions->doAction(QAccessibleActionInterface::increaseAction());

@@ -1,3 +1,4 @@
+#include "BuildConfig.h"
 #include "TestConfig.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,13 @@
 namespace {
 
 const QString IconName = QStringLiteral("org.example.Vallumo");
+
+// The address the rate refresh of this build fetches (empty: the server's).
+QString RatesAddress()
+{
+    const QString rates = QStringLiteral(VALLUMO_RATES_URL);
+    return rates.isEmpty() ? QStringLiteral(VALLUMO_SERVER_URL "/ezb/c_rates.php") : rates;
+}
 
 // The keys of a desktop entry's main group, as written (no locale variants
 // are used).
@@ -175,6 +183,49 @@ private slots:
         QVERIFY2(validate.ExitCode == 0, validate.Output.constData());
     }
 
+    // The English page covers both commands and is what "man vallumo-de"
+    // finds outside a German locale; the German edition's own page is in
+    // German. Both list the keys and the addresses this build fetches from.
+    void manualPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("mustHave");
+        QTest::addColumn<QStringList>("mustNotHave");
+        const QStringList addresses = {QStringLiteral(VALLUMO_SERVER_URL "/banner/banners/"),
+                                       RatesAddress()};
+        QTest::newRow("English") << "share/man/man1/vallumo.1.gz"
+                                 << (addresses
+                                     + QStringList{".SH KEYS", ".B F1", "Alt+Down", "F4",
+                                                   "Backspace", "regional settings", "vallumo-de",
+                                                   ".SH NETWORK", "count.txt"})
+                                 << QStringList{"BESCHREIBUNG"};
+        QTest::newRow("German") << "share/man/de/man1/vallumo-de.1.gz"
+                                << (addresses
+                                    + QStringList{".SH BESCHREIBUNG", ".SH TASTEN", ".B F1",
+                                                  "Alt+Pfeil runter", "F4", "Rücktaste",
+                                                  "Regionaleinstellungen", ".SH NETZ", "count.txt",
+                                                  "Währungsrechner"})
+                                << QStringList{".SH DESCRIPTION", ".SH KEYS", "currency",
+                                               "plain http"};
+    }
+    void manualPages()
+    {
+        QFETCH(QString, page);
+        QFETCH(QStringList, mustHave);
+        QFETCH(QStringList, mustNotHave);
+        const TToolRun gunzip =
+            RunTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), Installed(page)});
+        QCOMPARE(gunzip.ExitCode, 0);
+        const QString text = QString::fromUtf8(gunzip.Output);
+        for (const QString &wanted : mustHave)
+            QVERIFY2(text.contains(wanted), qPrintable(wanted));
+        for (const QString &unwanted : mustNotHave)
+            QVERIFY2(!text.contains(unwanted), qPrintable(unwanted));
+        QVERIFY2(!text.contains(QLatin1Char('@')), "a placeholder left unconfigured");
+        QCOMPARE(LinkText(Installed(QStringLiteral("share/man/man1/vallumo-de.1.gz"))),
+                 QStringLiteral("vallumo.1.gz"));
+    }
+
     void nothingElseIsInstalled()
     {
         QStringList files;
@@ -195,6 +246,7 @@ private slots:
             "share/metainfo/org.example.Vallumo.metainfo.xml",
             "share/man/man1/vallumo.1.gz",
             "share/man/man1/vallumo-de.1.gz",
+            "share/man/de/man1/vallumo-de.1.gz",
             "share/doc/vallumo/copyright",
             "share/doc/vallumo/changelog.gz",
         };

@@ -13,6 +13,7 @@ struct TEntry
 {
     QString Mode;
     QString Owner;
+    qint64 Size = 0;
     QString Time; // "YYYY-MM-DD HH:MM", in the local time zone
     QString Path;
     QString Target;
@@ -21,13 +22,13 @@ struct TEntry
 QList<TEntry> ParseContents(const QByteArray &listing)
 {
     static const QRegularExpression line(
-        QStringLiteral(R"(^(\S+)\s+(\S+)\s+\d+\s+(\S+ \S+)\s+(\S+?)(?: -> (\S+))?$)"));
+        QStringLiteral(R"(^(\S+)\s+(\S+)\s+(\d+)\s+(\S+ \S+)\s+(\S+?)(?: -> (\S+))?$)"));
     QList<TEntry> entries;
     for (const QByteArray &raw : listing.split('\n')) {
         const QRegularExpressionMatch match = line.match(QString::fromUtf8(raw));
         if (match.hasMatch())
-            entries.append({match.captured(1), match.captured(2), match.captured(3),
-                            match.captured(4), match.captured(5)});
+            entries.append({match.captured(1), match.captured(2), match.captured(3).toLongLong(),
+                            match.captured(4), match.captured(5), match.captured(6)});
     }
     return entries;
 }
@@ -119,6 +120,7 @@ private slots:
             "./usr/share/metainfo/org.example.Vallumo.metainfo.xml",
             "./usr/share/man/man1/vallumo.1.gz",
             "./usr/share/man/man1/vallumo-de.1.gz",
+            "./usr/share/man/de/man1/vallumo-de.1.gz",
             "./usr/share/doc/vallumo/copyright",
             "./usr/share/doc/vallumo/changelog.gz",
         };
@@ -133,6 +135,20 @@ private slots:
                  QStringLiteral("../lib/vallumo/english/Vallumo"));
         QCOMPARE(byPath.value(QStringLiteral("./usr/bin/vallumo-de")).Target,
                  QStringLiteral("../lib/vallumo/german/Vallumo"));
+        QCOMPARE(byPath.value(QStringLiteral("./usr/share/man/man1/vallumo-de.1.gz")).Target,
+                 QStringLiteral("vallumo.1.gz"));
+
+        // Installed-Size counts as dpkg-gencontrol does: each regular file
+        // its KiB rounded up, each link and folder 1. The links in bin/
+        // do not count the executables a second time.
+        qint64 installed = 0;
+        for (const TEntry &entry : std::as_const(byPath)) {
+            if (entry.Mode.startsWith(QLatin1Char('d')) || entry.Mode.startsWith(QLatin1Char('l')))
+                installed += 1;
+            else
+                installed += (entry.Size + 1023) / 1024;
+        }
+        QCOMPARE(Field("Installed-Size").toLongLong(), installed);
         for (const char *edition : {"english", "german"}) {
             const QString folder =
                 QStringLiteral("./usr/lib/vallumo/%1/").arg(QLatin1String(edition));

@@ -22,6 +22,7 @@ not available (python3-pyatspi, at-spi2-core, dbus, xvfb, xdotool).
 """
 
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -137,7 +138,9 @@ def check(program, folder, start):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                http_proxy=dead, https_proxy=dead, HTTPS_PROXY=dead, ALL_PROXY=dead,
                no_proxy="", NO_PROXY="")
-    app = start([copy], cwd=folder, env=env)
+    # VALLUMO_EMULATOR: the command that runs the program (qemu-user for a
+    # cross build).
+    app = start(shlex.split(os.environ.get("VALLUMO_EMULATOR", "")) + [copy], cwd=folder, env=env)
 
     def pump(seconds):
         context = GLib.MainContext.default()

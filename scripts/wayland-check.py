@@ -427,15 +427,16 @@ def check(program, folder, socket, scale, options, start, stop, failures):
         expect(bool(pickers) and focused(pickers[0]), "Tab brings the focus to the first picker")
         closed = shot("before-list")
         box = None
-        # Alt held down around the arrow key: Weston passes the modifier
-        # on as its own event, which must come before the arrow's. A key
-        # lost on the way (X input into the nested compositor) is pressed
-        # once more, and said so.
-        for attempt in range(2):
+        # The keys are held as a person holds them. Weston grants the
+        # list's popup grab only for the newest input event: when xdotool's
+        # instant releases reach Weston before Qt's grab request, Weston
+        # closes the list at once (popup_done). Should that still happen on
+        # a busy machine, the keys are pressed once more, and said so.
+        for attempt in range(3):
             if attempt:
                 print("      Alt+Down again")
-            subprocess.call(["xdotool", "keydown", "alt", "sleep", "0.2", "key", "Down",
-                             "sleep", "0.2", "keyup", "alt"])
+            subprocess.call(["xdotool", "keydown", "alt", "keydown", "Down", "sleep", "0.3",
+                             "keyup", "Down", "keyup", "alt"])
             for _ in range(10 * patience):
                 pump(0.3)
                 opened = shot("list")
@@ -505,6 +506,29 @@ def check(program, folder, socket, scale, options, start, stop, failures):
             expect(not [f for f in frames() if f.name == ABOUT_CAPTION and showing(f)],
                    "Enter closes the about window")
         expect(app.poll() is None, "the program still runs")
+
+        if scale == 1:
+            # Qt 6.4 draws its own title bar on Weston, with a maximise
+            # button also on a fixed-size window. Weston answers its click
+            # with a maximised configure, which Qt acknowledges and then
+            # keeps the fixed size: Weston may call that a protocol error
+            # and end the connection, and with it the program. What happens
+            # is shown, not failed: the fault is the toolkit's and the
+            # compositor's, and the layout forbids the button.
+            subprocess.call(["xdotool", "mousemove", str(origin[0] + 574 - 37),
+                             str(origin[1] - 16)])
+            pump(0.5 * patience)
+            subprocess.call(["xdotool", "click", "1"])
+            # The window draws again when the pointer moves over it.
+            for step in range(1, 6):
+                subprocess.call(["xdotool", "mousemove", str(origin[0] + 100 * step * scale),
+                                 str(origin[1] + 150 * scale)])
+                pump(0.5 * patience)
+            running = app.poll() is None
+            size = extents(main[0])[2:] if running and main else None
+            print("wayland: the title bar's maximise button "
+                  + (f"leaves the program running, its client area {size[0]} x {size[1]}"
+                     if size else "ended the program (Wayland protocol error)"))
     finally:
         stop(app)
         log.close()

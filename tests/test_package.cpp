@@ -121,12 +121,10 @@ private slots:
         for (const char *edition : {"english", "german"}) {
             const TToolRun described = RunTool(
                 QStringLiteral("file"),
-                {QStringLiteral("-b"),
-                 QDir(unpacked.path())
-                     .filePath(QStringLiteral("usr/lib/vallumo/%1/Vallumo")
-                                   .arg(QLatin1String(edition)))});
-            QVERIFY2(described.Output.contains("ELF 64-bit")
-                         && described.Output.contains(machine),
+                {QStringLiteral("-b"), QDir(unpacked.path())
+                                           .filePath(QStringLiteral("usr/lib/vallumo/%1/Vallumo")
+                                                         .arg(QLatin1String(edition)))});
+            QVERIFY2(described.Output.contains("ELF 64-bit") && described.Output.contains(machine),
                      described.Output.constData());
         }
     }

@@ -22,7 +22,9 @@ Lines starting "wayland:" say what the platform does differently and is no
 fault: a Wayland client cannot place its window, so the main window is
 where the compositor puts it, not at the screen's top-left corner, and the
 about window is centred over the main window only when the compositor
-chooses so.
+chooses so. Last, at 100 %, it clicks the maximise button that Qt's own
+title bar shows also on a fixed-size window, and says what became of the
+program.
 
 It runs in a private D-Bus session (dbus-run-session) with its own
 accessibility bus, X display, Weston and XDG_RUNTIME_DIR, and starts a copy

@@ -8,7 +8,8 @@ screenshots of the display:
     the window: the banner 468 x 60 at (52, 12), the amount fields and the
     pickers where the layout puts them;
   - a picker's list opened by the keyboard (Tab to the picker, Alt+Down):
-    right below the box, as wide as it, 8 rows with their coins;
+    right below the box, as wide as it or as its widest entry, 8 rows with
+    their coins;
   - the about window by F1, closed again by Enter;
   - all of it again at 200 % (QT_SCALE_FACTOR=2), where every size doubles.
 
@@ -453,8 +454,10 @@ def check(program, folder, socket, scale, options, start, stop, failures):
             width, height = box[2] - box[0], box[3] - box[1]
             print(f"      the list: at ({left / scale:g}, {top / scale:g}) in the window,"
                   f" {width / scale:g} x {height / scale:g}")
-            expect(abs(left - 224 * scale) <= 2 * scale and abs(width - 240 * scale) <= 2 * scale,
-                   "the list is as wide as the box, below it")
+            # As wide as the box, or as the widest entry when that is wider
+            # (long German names), so that no name is cut.
+            expect(abs(left - 224 * scale) <= 2 * scale and width >= 238 * scale,
+                   "the list is below the box, at least as wide as it")
             expect(136 * scale <= top <= 140 * scale, "the list starts right below the box")
             expect(ROWS * ROW * scale <= height <= (ROWS * ROW + 6) * scale,
                    f"the list shows {ROWS} rows")

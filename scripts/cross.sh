@@ -83,14 +83,14 @@ if step test; then
     echo "- label 'build' (build_default_generator, package_reproducible): they configure and"
     echo "  build the project again with the host's compiler, for the host; the cross build"
     echo "  above is this architecture's build check."
-    names=()
-    if [ ! -e /proc/sys/fs/binfmt_misc/"${qemu%-static}" ]; then
-        names+=(test_program test_program_refresh)
-        echo "- test_program, test_program_refresh: they start the built $arch program as a"
-        echo "  child process, which needs the kernel to hand $arch executables to qemu"
-        echo "  (binfmt_misc); this machine has no such registration. Every other test runs"
-        echo "  under the emulator, the AT-SPI and Wayland checks start the program through it."
-    fi
+    names=(test_install test_package test_program test_program_refresh)
+    echo "- test_install, test_package, test_program, test_program_refresh: they start child"
+    echo "  processes with QProcess (cmake, cpack, dpkg-deb, lintian, the built program). Qt 6.4"
+    echo "  asks clone() for a pidfd (CLONE_PIDFD) after its probe, waitid(P_PIDFD), reached"
+    echo "  the host's kernel; Debian 12's qemu-user (7.2) rejects that clone with EINVAL, so"
+    echo "  no child can start under emulation. The pack step below makes and checks this"
+    echo "  architecture's package instead. Every other test runs under the emulator; the"
+    echo "  AT-SPI and Wayland checks start the program through it."
     regex=''
     if ((${#names[@]})); then
         regex="^($(IFS='|'; echo "${names[*]}"))\$"
@@ -105,6 +105,7 @@ if step pack; then
     (cd "$build/release" && DEB_HOST_ARCH=$arch cpack -G DEB)
     package=$(ls "$build"/release/vallumo_*_"$arch".deb)
     echo "$package"
+    [ "$(dpkg-deb --field "$package" Architecture)" = "$arch" ]
     lintian --fail-on error,warning --display-info --pedantic "$package"
     unpacked=$(mktemp -d)
     trap 'rm -rf "$unpacked"' EXIT

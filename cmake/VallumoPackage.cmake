@@ -27,11 +27,19 @@ folder. English (vallumo) and German (vallumo-de) editions.")
 # the downloads set need 7.85.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
-# The German edition's standard buttons, and the faces that stand in for the
+# The German edition's standard buttons, the faces that stand in for the
 # layout's Windows fonts (the about window loads Wine's Tahoma from
-# fonts-wine when it is there).
+# fonts-wine when it is there), and Qt's Wayland platform, without which a
+# Wayland session runs the program through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "qt6-translations-l10n, fonts-liberation, fonts-dejavu-core, fonts-wine")
+    "qt6-translations-l10n, fonts-liberation, fonts-dejavu-core, fonts-wine, qt6-wayland")
+# A cross build (cmake/toolchains/) packs for the target's architecture,
+# not the build machine's that CPack would ask dpkg for.
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+    execute_process(COMMAND dpkg-architecture -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 
 
 # The starter rate files keep their publishing time in the package, also when

@@ -38,6 +38,7 @@ not available (python3-pyatspi, at-spi2-core, dbus, xvfb, xdotool).
 """
 
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -159,7 +160,9 @@ def start_program(program, folder, start):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                http_proxy=dead, https_proxy=dead, HTTPS_PROXY=dead, ALL_PROXY=dead,
                no_proxy="", NO_PROXY="")
-    return start([copy], cwd=folder, env=env)
+    # VALLUMO_EMULATOR: the command that runs the program (qemu-user for a
+    # cross build).
+    return start(shlex.split(os.environ.get("VALLUMO_EMULATOR", "")) + [copy], cwd=folder, env=env)
 
 
 def pump(seconds):

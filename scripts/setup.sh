@@ -17,6 +17,7 @@ test=(
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream file
     python3-pyatspi at-spi2-core dbus xvfb xauth xdotool orca
+    weston qt6-wayland python3-xlib
     lintian devscripts
 )
 bench=(

@@ -51,6 +51,18 @@ class TestPackage : public QObject
             .Output.trimmed();
     }
 
+    // The package's architecture: the build machine's, or the target's in
+    // a cross build.
+    static QByteArray Architecture()
+    {
+#ifdef VALLUMO_DEB_ARCHITECTURE
+        return QByteArrayLiteral(VALLUMO_DEB_ARCHITECTURE);
+#else
+        return RunTool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")})
+            .Output.trimmed();
+#endif
+    }
+
 private slots:
     void initTestCase()
     {
@@ -68,9 +80,7 @@ private slots:
 
     void metadata()
     {
-        const QByteArray architecture =
-            RunTool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")})
-                .Output.trimmed();
+        const QByteArray architecture = Architecture();
         QCOMPARE(QFileInfo(FPackage).fileName(),
                  QStringLiteral("vallumo_1.0.0_%1.deb").arg(QString::fromLatin1(architecture)));
         QCOMPARE(Field("Package"), QByteArray("vallumo"));
@@ -92,6 +102,32 @@ private slots:
         QVERIFY(Field("Recommends").contains("qt6-translations-l10n"));
         // The about window's face, loaded from it when present.
         QVERIFY(Field("Recommends").contains("fonts-wine"));
+        // Native on a Wayland desktop rather than through XWayland.
+        QVERIFY(Field("Recommends").contains("qt6-wayland"));
+    }
+
+    void executablesAreForTheArchitecture()
+    {
+        // What `file` calls each architecture's machine.
+        static const QMap<QByteArray, QByteArray> machines{
+            {"amd64", "x86-64"}, {"arm64", "ARM aarch64"}, {"s390x", "IBM S/390"}};
+        const QByteArray machine = machines.value(Architecture());
+        if (machine.isEmpty())
+            QSKIP("No machine name known for this architecture.");
+        QTemporaryDir unpacked;
+        QCOMPARE(RunTool(QStringLiteral("dpkg-deb"),
+                         {QStringLiteral("--extract"), FPackage, unpacked.path()})
+                     .ExitCode,
+                 0);
+        for (const char *edition : {"english", "german"}) {
+            const TToolRun described = RunTool(
+                QStringLiteral("file"),
+                {QStringLiteral("-b"), QDir(unpacked.path())
+                                           .filePath(QStringLiteral("usr/lib/vallumo/%1/Vallumo")
+                                                         .arg(QLatin1String(edition)))});
+            QVERIFY2(described.Output.contains("ELF 64-bit") && described.Output.contains(machine),
+                     described.Output.constData());
+        }
     }
 
     void contents()

@@ -78,25 +78,20 @@ fi
 if step test; then
     say "running the suite under $qemu"
     # The test presets' settings, with more time: emulation runs the code
-    # several times slower. Left out, and why:
-    exclude='^build$'
-    echo "- label 'build' (build_default_generator, package_reproducible): they configure and"
-    echo "  build the project again with the host's compiler, for the host; the cross build"
-    echo "  above is this architecture's build check."
-    names=(test_install test_package test_program test_program_refresh)
-    echo "- test_install, test_package, test_program, test_program_refresh: they start child"
-    echo "  processes with QProcess (cmake, cpack, dpkg-deb, lintian, the built program). Qt 6.4"
-    echo "  asks clone() for a pidfd (CLONE_PIDFD) after its probe, waitid(P_PIDFD), reached"
-    echo "  the host's kernel; Debian 12's qemu-user (7.2) rejects that clone with EINVAL, so"
-    echo "  no child can start under emulation. The pack step below makes and checks this"
-    echo "  architecture's package instead. Every other test runs under the emulator; the"
-    echo "  AT-SPI and Wayland checks start the program through it."
-    regex=''
-    if ((${#names[@]})); then
-        regex="^($(IFS='|'; echo "${names[*]}"))\$"
-    fi
-    ctest --test-dir "$build/dev" --output-on-failure --parallel "$jobs" --timeout 1200 \
-        --label-exclude "$exclude" ${regex:+--exclude-regex "$regex"}
+    # several times slower. The tests that cannot run under the emulator
+    # report themselves skipped, with the reason: the two that build the
+    # project again for the host, and the four that start child processes
+    # with QProcess (cmake, cpack, dpkg-deb, lintian, the built program):
+    # Qt 6.4 asks clone() for a pidfd (CLONE_PIDFD) once its probe,
+    # waitid(P_PIDFD), reached the host's kernel, and Debian 12's qemu-user
+    # (7.2) rejects that clone with EINVAL. The pack step below makes and
+    # checks this architecture's package instead. The AT-SPI, Orca and
+    # Wayland checks start the program through the emulator.
+    echo "Skipped under the emulator, each with its reason in its output:"
+    echo "- build_default_generator, package_reproducible: they build for the host."
+    echo "- test_install, test_package, test_program, test_program_refresh: qemu-user"
+    echo "  cannot start the child processes they start (clone with CLONE_PIDFD)."
+    ctest --test-dir "$build/dev" --output-on-failure --parallel "$jobs" --timeout 1200
 fi
 
 if step pack; then

@@ -165,10 +165,15 @@ def start_program(program, folder, start):
     return start(shlex.split(os.environ.get("VALLUMO_EMULATOR", "")) + [copy], cwd=folder, env=env)
 
 
+# An emulated program (a cross build run through qemu-user) answers several
+# times slower: every wait for it grows by this factor.
+SLOWER = 4.0 if os.environ.get("VALLUMO_EMULATOR") else 1.0
+
+
 def pump(seconds):
     from gi.repository import GLib
     context = GLib.MainContext.default()
-    end = time.time() + seconds
+    end = time.time() + seconds * SLOWER
     while time.time() < end:
         while context.pending():
             context.iteration(False)
@@ -402,7 +407,9 @@ def check(program, folder, start):
             chosen = [entries.getChildAtIndex(i).name for i in range(entries.childCount)
                       if entries.getChildAtIndex(i).getState().contains(pyatspi.STATE_SELECTED)]
             expect(chosen == [before], f"the open list selects the chosen entry ({chosen})")
-        subprocess.call(["xdotool", "key", "Down", "Return"])
+        subprocess.call(["xdotool", "key", "Down"])
+        pump(0.5)
+        subprocess.call(["xdotool", "key", "Return"])
         pump(1.5)
         after = text_of(first)
         print(f"      events on {name!r}: {sorted(set(heard))}")

@@ -1,10 +1,10 @@
 #include "about/Unit3.h"
 
 #include "about/U_Hyperlink.h"
-#include "app/Edition.h"
 #include "controls/U_Accessible.h"
-#include "main/U_Dialogs.h"
-#include "main/U_Pictures.h"
+#include "controls/U_Dialogs.h"
+#include "controls/U_Pictures.h"
+#include "core/Edition.h"
 #include "online/CMSysUtils.h"
 
 #include <QCoreApplication>

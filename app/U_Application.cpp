@@ -2,12 +2,12 @@
 
 #include "BuildConfig.h"
 #include "about/Unit3.h"
-#include "app/Edition.h"
+#include "controls/U_Fonts.h"
+#include "controls/U_Pictures.h"
+#include "core/Edition.h"
+#include "core/U_DataFiles.h"
 #include "main/F_Main.h"
-#include "main/U_Fonts.h"
-#include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
-#include "online/U_DataFiles.h"
 #include "online/U_Refresh.h"
 #include "online/U_banner.h"
 

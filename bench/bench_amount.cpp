@@ -3,8 +3,8 @@
 
 #include "controls/TAmountEdit.h"
 #include "controls/U_AmountText.h"
+#include "controls/U_Dialogs.h"
 #include "main/F_Main.h"
-#include "main/U_Dialogs.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "BenchRates.h"
 
-#include "app/Edition.h"
-#include "main/U_Rates.h"
+#include "core/Edition.h"
+#include "core/U_Rates.h"
 #include "online/U_RateFeed.h"
 
 #include <QFile>

@@ -8,9 +8,9 @@
 
 #include "app/U_Application.h"
 #include "controls/TCurrencyPicker.h"
+#include "controls/U_Dialogs.h"
+#include "core/U_Rates.h"
 #include "main/F_Main.h"
-#include "main/U_Dialogs.h"
-#include "main/U_Rates.h"
 #include "online/U_banner.h"
 
 #include <QAbstractItemView>

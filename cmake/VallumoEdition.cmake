@@ -32,9 +32,9 @@ function(vallumo_add_libraries)
     add_executable(vallumo_pack_pictures tools/pack_pictures.cpp)
     target_link_libraries(vallumo_pack_pictures PRIVATE Qt6::Gui)
     # Ninja makes an output's folder, Make does not: the command makes it.
-    set(packed ${PROJECT_BINARY_DIR}/generated/main/U_PictureData.cpp)
+    set(packed ${PROJECT_BINARY_DIR}/generated/controls/U_PictureData.cpp)
     add_custom_command(OUTPUT ${packed}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/main
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/controls
         COMMAND vallumo_pack_pictures ${packed} ${PROJECT_SOURCE_DIR}/resources
                 ${VALLUMO_PICTURE_NAMES}
         DEPENDS vallumo_pack_pictures ${VALLUMO_PICTURES}

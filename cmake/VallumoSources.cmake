@@ -3,20 +3,20 @@
 
 # Logic without widgets: rate table, numbers, catalogue, downloads, banner.
 set(VALLUMO_CORE_SOURCES
-    app/Edition.cpp app/Edition.h
+    core/Edition.cpp core/Edition.h
     data/U_Data.cpp data/U_Data.h data/U_CurrencyNames.h
-    main/U_Errors.cpp main/U_Errors.h
-    main/U_Format.cpp main/U_Format.h
-    main/U_Integer.cpp main/U_Integer.h
-    main/U_DateTime.cpp main/U_DateTime.h
-    main/U_Rates.cpp main/U_Rates.h
-    main/U_LocalFile.cpp main/U_LocalFile.h
+    core/U_Errors.cpp core/U_Errors.h
+    core/U_Format.cpp core/U_Format.h
+    core/U_Integer.cpp core/U_Integer.h
+    core/U_DateTime.cpp core/U_DateTime.h
+    core/U_Rates.cpp core/U_Rates.h
+    core/U_LocalFile.cpp core/U_LocalFile.h
     controls/U_AmountText.cpp controls/U_AmountText.h
     controls/TTypedSearch.cpp controls/TTypedSearch.h
     online/CMSysUtils.cpp online/CMSysUtils.h
     online/U_CurlLibrary.cpp online/U_CurlLibrary.h
     online/U_HttpFetch.cpp online/U_HttpFetch.h
-    online/U_DataFiles.cpp online/U_DataFiles.h
+    core/U_DataFiles.cpp core/U_DataFiles.h
     online/U_RateFeed.cpp online/U_RateFeed.h
     online/U_Refresh.cpp online/U_Refresh.h
     online/U_PngReader.cpp online/U_PngReader.h
@@ -27,9 +27,9 @@ set(VALLUMO_CORE_SOURCES
 # The windows and controls, and the edge where errors become message boxes.
 set(VALLUMO_GUI_SOURCES
     main/F_Main.cpp main/F_Main.h
-    main/U_Dialogs.cpp main/U_Dialogs.h
-    main/U_Pictures.cpp main/U_Pictures.h main/U_PictureData.h
-    main/U_Fonts.h
+    controls/U_Dialogs.cpp controls/U_Dialogs.h
+    controls/U_Pictures.cpp controls/U_Pictures.h controls/U_PictureData.h
+    controls/U_Fonts.h
     app/U_Application.cpp app/U_Application.h
     controls/TAmountEdit.cpp controls/TAmountEdit.h
     controls/TSpinButton.cpp controls/TSpinButton.h

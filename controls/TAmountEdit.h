@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/U_Format.h"
+#include "core/U_Format.h"
 
 #include <QFont>
 #include <QLineEdit>

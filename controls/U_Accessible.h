@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Edition.h"
+#include "core/Edition.h"
 
 #include <functional>
 

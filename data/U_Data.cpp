@@ -1,6 +1,6 @@
 #include "data/U_Data.h"
 
-#include "app/Edition.h"
+#include "core/Edition.h"
 #include "data/U_CurrencyNames.h"
 
 #include <algorithm>

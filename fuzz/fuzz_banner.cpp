@@ -1,6 +1,6 @@
 // A banner file of any bytes: either a picture that is drawn onto the banner
 // area or the reader's error, never a crash, a leak or a read out of bounds.
-#include "main/U_Errors.h"
+#include "core/U_Errors.h"
 #include "online/U_PngReader.h"
 #include "online/U_banner.h"
 

@@ -1,8 +1,8 @@
 // The banner counter's first line: read as a whole number or rejected with
 // the integer error, never anything else; a number that reads writes back
 // to a text that reads to the same number.
-#include "main/U_Errors.h"
-#include "main/U_Integer.h"
+#include "core/U_Errors.h"
+#include "core/U_Integer.h"
 #include "online/U_banner.h"
 
 #include <cstdint>

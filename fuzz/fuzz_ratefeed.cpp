@@ -2,8 +2,8 @@
 // give nothing or a rate text that may replace a rate file by the rule every
 // rate body meets (RateTextFault), of "CODE=rate" lines that the rate table
 // reads back line for line and converts with.
-#include "main/U_Errors.h"
-#include "main/U_Rates.h"
+#include "core/U_Errors.h"
+#include "core/U_Rates.h"
 #include "online/U_RateFeed.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The rate file as the program reads it: split into lines, made into the rate
 // table, every code looked up and converted. Errors are TError and nothing
 // else; the table always starts with the euro line.
-#include "main/U_Errors.h"
-#include "main/U_Rates.h"
+#include "core/U_Errors.h"
+#include "core/U_Rates.h"
 
 #include <algorithm>
 #include <cstdint>

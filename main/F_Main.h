@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controls/TPickerModel.h"
-#include "main/U_DateTime.h"
-#include "main/U_Format.h"
-#include "main/U_Rates.h"
+#include "core/U_DateTime.h"
+#include "core/U_Format.h"
+#include "core/U_Rates.h"
 #include "online/U_Refresh.h"
 
 #include <QList>

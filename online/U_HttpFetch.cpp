@@ -1,7 +1,7 @@
 #include "online/U_HttpFetch.h"
 
 #include "BuildConfig.h"
-#include "main/U_LocalFile.h"
+#include "core/U_LocalFile.h"
 #include "online/U_CurlLibrary.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "online/U_PngReader.h"
 
-#include "app/Edition.h"
-#include "main/U_Errors.h"
+#include "core/Edition.h"
+#include "core/U_Errors.h"
 
 #include <QtEndian>
 

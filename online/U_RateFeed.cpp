@@ -1,6 +1,6 @@
 #include "online/U_RateFeed.h"
 
-#include "main/U_Rates.h"
+#include "core/U_Rates.h"
 
 #include <QXmlStreamReader>
 

@@ -1,9 +1,9 @@
 #include "online/U_Refresh.h"
 
-#include "main/U_LocalFile.h"
-#include "main/U_Rates.h"
+#include "core/U_DataFiles.h"
+#include "core/U_LocalFile.h"
+#include "core/U_Rates.h"
 #include "online/CMSysUtils.h"
-#include "online/U_DataFiles.h"
 #include "online/U_RateFeed.h"
 
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main/U_DateTime.h"
-#include "main/U_Rates.h"
-#include "online/U_DataFiles.h"
+#include "core/U_DataFiles.h"
+#include "core/U_DateTime.h"
+#include "core/U_Rates.h"
 #include "online/U_HttpFetch.h"
 
 #include <QByteArray>

@@ -1,12 +1,12 @@
 #include "online/U_banner.h"
 
-#include "app/Edition.h"
-#include "main/U_Errors.h"
-#include "main/U_Integer.h"
-#include "main/U_LocalFile.h"
-#include "main/U_Rates.h"
+#include "core/Edition.h"
+#include "core/U_DataFiles.h"
+#include "core/U_Errors.h"
+#include "core/U_Integer.h"
+#include "core/U_LocalFile.h"
+#include "core/U_Rates.h"
 #include "online/CMSysUtils.h"
-#include "online/U_DataFiles.h"
 #include "online/U_PngReader.h"
 
 #include <QDir>

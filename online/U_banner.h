@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/U_DateTime.h"
+#include "core/U_DateTime.h"
 #include "online/U_PngReader.h"
 #include "online/U_Refresh.h"
 

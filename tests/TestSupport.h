@@ -1,8 +1,8 @@
 #pragma once
 
 #include "about/Unit3.h"
+#include "controls/U_Dialogs.h"
 #include "main/F_Main.h"
-#include "main/U_Dialogs.h"
 #include "online/CMSysUtils.h"
 
 #include <QByteArray>

@@ -18,10 +18,10 @@
 #include "app/U_Application.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
+#include "core/U_DataFiles.h"
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
 #include "online/U_CurlLibrary.h"
-#include "online/U_DataFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
 #include "about/Unit3.h"
-#include "app/Edition.h"
 #include "app/U_Application.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
+#include "core/Edition.h"
 
 #include <QAccessible>
 #include <QDesktopServices>

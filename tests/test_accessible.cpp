@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
 #include "about/Unit3.h"
-#include "app/Edition.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
+#include "core/Edition.h"
 #include "main/F_Main.h"
 
 #include <QAbstractItemView>

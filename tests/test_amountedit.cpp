@@ -3,7 +3,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TSpinButton.h"
 #include "controls/U_AmountText.h"
-#include "main/U_Fonts.h"
+#include "controls/U_Fonts.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -9,10 +9,10 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
+#include "controls/U_Pictures.h"
+#include "core/U_Errors.h"
+#include "core/U_Integer.h"
 #include "main/F_Main.h"
-#include "main/U_Errors.h"
-#include "main/U_Integer.h"
-#include "main/U_Pictures.h"
 #include "online/CMSysUtils.h"
 #include "online/U_banner.h"
 

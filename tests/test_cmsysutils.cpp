@@ -5,7 +5,7 @@
 #include "TestRoutes.h"
 #include "TestSupport.h"
 
-#include "main/U_Rates.h"
+#include "core/U_Rates.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
 

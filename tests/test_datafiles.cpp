@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "app/Edition.h"
-#include "online/U_DataFiles.h"
+#include "core/Edition.h"
+#include "core/U_DataFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

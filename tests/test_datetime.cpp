@@ -1,6 +1,6 @@
 // File dates, the date-time number, the eight-hour rule and the update label's text.
 
-#include "main/U_DateTime.h"
+#include "core/U_DateTime.h"
 
 #include <QFile>
 #include <QTemporaryDir>

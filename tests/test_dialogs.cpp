@@ -4,10 +4,10 @@
 
 #include "TestSupport.h"
 
-#include "app/Edition.h"
 #include "app/U_Application.h"
-#include "main/U_Dialogs.h"
-#include "main/U_Errors.h"
+#include "controls/U_Dialogs.h"
+#include "core/Edition.h"
+#include "core/U_Errors.h"
 
 #include <QApplication>
 #include <QFontDatabase>

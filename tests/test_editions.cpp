@@ -4,14 +4,14 @@
 #include "TestSupport.h"
 
 #include "about/Unit3.h"
-#include "app/Edition.h"
 #include "app/U_Application.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
+#include "core/Edition.h"
+#include "core/U_Errors.h"
+#include "core/U_LocalFile.h"
+#include "core/U_Rates.h"
 #include "data/U_Data.h"
-#include "main/U_Errors.h"
-#include "main/U_LocalFile.h"
-#include "main/U_Rates.h"
 #include "online/U_PngReader.h"
 #include "online/U_banner.h"
 

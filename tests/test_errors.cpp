@@ -1,6 +1,6 @@
 // What the error box shows for an error's message.
 
-#include "main/U_Errors.h"
+#include "core/U_Errors.h"
 
 #include <QtTest>
 

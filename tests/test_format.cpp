@@ -1,6 +1,6 @@
 // Reading numbers in the rate file's number form.
 
-#include "main/U_Format.h"
+#include "core/U_Format.h"
 
 #include <QtTest>
 

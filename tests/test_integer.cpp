@@ -1,7 +1,7 @@
 // Whole numbers in the counter's form: decimal or hexadecimal, signed 32-bit.
 
-#include "main/U_Errors.h"
-#include "main/U_Integer.h"
+#include "core/U_Errors.h"
+#include "core/U_Integer.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
-#include "main/U_DateTime.h"
+#include "core/U_DateTime.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

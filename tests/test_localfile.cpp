@@ -2,9 +2,9 @@
 // and what neither.
 #include "TestSupport.h"
 
-#include "main/U_Errors.h"
-#include "main/U_LocalFile.h"
-#include "main/U_Rates.h"
+#include "core/U_Errors.h"
+#include "core/U_LocalFile.h"
+#include "core/U_Rates.h"
 #include "online/U_HttpFetch.h"
 
 #include <QFile>

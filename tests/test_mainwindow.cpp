@@ -2,13 +2,13 @@
 
 #include "controls/TImage.h"
 
-#include "app/Edition.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TSpinButton.h"
+#include "controls/U_Fonts.h"
+#include "core/Edition.h"
+#include "core/U_DataFiles.h"
 #include "data/U_Data.h"
-#include "main/U_Fonts.h"
-#include "online/U_DataFiles.h"
 
 #include "TestPngWriter.h"
 

@@ -4,8 +4,8 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/TPickerDelegate.h"
 #include "controls/TPickerModel.h"
-#include "main/U_Fonts.h"
-#include "main/U_Pictures.h"
+#include "controls/U_Fonts.h"
+#include "controls/U_Pictures.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>

@@ -6,8 +6,8 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
+#include "controls/U_Pictures.h"
 #include "data/U_Data.h"
-#include "main/U_Pictures.h"
 
 #include <QImageReader>
 #include <QLabel>

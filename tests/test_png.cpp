@@ -4,7 +4,7 @@
 #include "TestPngWriter.h"
 
 #include "TestConfig.h"
-#include "main/U_Errors.h"
+#include "core/U_Errors.h"
 #include "online/U_PngReader.h"
 #include "online/U_banner.h"
 

@@ -4,11 +4,11 @@
 #include "TestRoutes.h"
 #include "TestSupport.h"
 
-#include "main/U_DateTime.h"
+#include "core/U_DateTime.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
 
-#include "app/Edition.h"
+#include "core/Edition.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/Edition.h"
+#include "core/Edition.h"
 
 const TEditionTexts &EnglishEdition()
 {

@@ -1,6 +1,6 @@
-#include "online/U_DataFiles.h"
+#include "core/U_DataFiles.h"
 
-#include "app/Edition.h"
+#include "core/Edition.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "main/U_Rates.h"
+#include "core/U_Rates.h"
 
-#include "main/U_Errors.h"
-#include "main/U_Format.h"
+#include "core/U_Errors.h"
+#include "core/U_Format.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "main/U_Pictures.h"
+#include "controls/U_Pictures.h"
 
+#include "controls/U_PictureData.h"
 #include "data/U_Data.h"
-#include "main/U_PictureData.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "main/U_DateTime.h"
+#include "core/U_DateTime.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "main/U_Dialogs.h"
+#include "controls/U_Dialogs.h"
 
-#include "app/Edition.h"
-#include "main/U_Errors.h"
+#include "core/Edition.h"
+#include "core/U_Errors.h"
 
 #include <QApplication>
 #include <QFontDatabase>

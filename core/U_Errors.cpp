@@ -1,6 +1,6 @@
-#include "main/U_Errors.h"
+#include "core/U_Errors.h"
 
-#include "app/Edition.h"
+#include "core/Edition.h"
 
 #include <QDir>
 #include <QFile>

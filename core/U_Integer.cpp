@@ -1,6 +1,6 @@
-#include "main/U_Integer.h"
+#include "core/U_Integer.h"
 
-#include "main/U_Errors.h"
+#include "core/U_Errors.h"
 
 namespace {
 

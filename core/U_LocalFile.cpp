@@ -1,6 +1,6 @@
-#include "main/U_LocalFile.h"
+#include "core/U_LocalFile.h"
 
-#include "main/U_Errors.h"
+#include "core/U_Errors.h"
 
 #include <QFile>
 #include <QFileInfo>

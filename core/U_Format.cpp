@@ -1,6 +1,6 @@
-#include "main/U_Format.h"
+#include "core/U_Format.h"
 
-#include "main/U_Errors.h"
+#include "core/U_Errors.h"
 
 #include <charconv>
 #include <cmath>

@@ -58,6 +58,15 @@ const TEditionTexts &EnglishEdition()
         .HomePageLink = {QStringLiteral("Home page"),
                          QStringLiteral("Opens %1 in the web browser.")},
         .OkButton = {QStringLiteral("OK"), QStringLiteral("Closes this window.")},
+        .WorldRateOne = QStringLiteral(" · %1: UN rate of %2"),
+        .WorldRateMany = QStringLiteral(" · %1: UN rates of %2"),
+        .WorldDay = QStringLiteral("%1 %2 %3"),
+        .WorldMonths = QStringLiteral("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"),
+        .RateSources = QStringLiteral("Rates: %1 and %2"),
+        .CentralBankName = QStringLiteral("European Central Bank"),
+        .WorldSourceName = QStringLiteral("UN Treasury"),
+        .SourceLinks = {QStringLiteral("Sources of the rates"),
+                        QStringLiteral("Links to the pages of the rates' publishers.")},
     };
     return texts;
 }
@@ -123,6 +132,16 @@ const TEditionTexts &GermanEdition()
                    QStringLiteral("Öffnet die Homepage des Herstellers im Webbrowser.")},
         .HomePageLink = {QStringLiteral("Homepage"), QStringLiteral("Öffnet %1 im Webbrowser.")},
         .OkButton = {QStringLiteral("OK"), QStringLiteral("Schließt dieses Fenster.")},
+        .WorldRateOne = QStringLiteral(" · %1: UN-Kurs vom %2"),
+        .WorldRateMany = QStringLiteral(" · %1: UN-Kurse vom %2"),
+        .WorldDay = QStringLiteral("%1. %2 %3"),
+        .WorldMonths =
+            QStringLiteral("Jan. Feb. März Apr. Mai Juni Juli Aug. Sept. Okt. Nov. Dez."),
+        .RateSources = QStringLiteral("Kurse: %1 und %2"),
+        .CentralBankName = QStringLiteral("Europäische Zentralbank"),
+        .WorldSourceName = QStringLiteral("UN-Finanzabteilung"),
+        .SourceLinks = {QStringLiteral("Quellen der Kurse"),
+                        QStringLiteral("Verweise auf die Seiten der Herausgeber der Kurse.")},
     };
     return texts;
 }

@@ -78,7 +78,28 @@ struct TEditionTexts
     TAccessibleText Banner;
     TAccessibleText HomePageLink;
     TAccessibleText OkButton;
+
+    // The update label's note for a chosen currency converted at a UN rate:
+    // %1 the code (or codes, joined by ", "), %2 the rate's day.
+    QString WorldRateOne;
+    QString WorldRateMany;
+    // A day as the note shows it: %1 the day, %2 the month's name, %3 the
+    // year; the months' short names, blank-separated.
+    QString WorldDay;
+    QString WorldMonths;
+    // The about window's credit of the rates' sources: %1 and %2 the links
+    // to the central bank's and the UN's pages.
+    QString RateSources;
+    QString CentralBankName;
+    QString WorldSourceName;
+    TAccessibleText SourceLinks;
 };
+
+// Where the about window's credits lead.
+inline constexpr const char *CentralBankPage =
+    "https://www.ecb.europa.eu/stats/policy_and_exchange_rates/euro_reference_exchange_rates/";
+inline constexpr const char *WorldRatesPage =
+    "https://treasury.un.org/operationalrates/OperationalRates.php";
 
 // The edition of the program being linked: defined by the one edition object
 // (app/EditionChoice.cpp) that each program and test links.

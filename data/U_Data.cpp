@@ -118,9 +118,11 @@ QString GetCurrencyDescription(int index)
     return QString::fromUtf8(Edition().DescriptionsInGerman ? row.German : row.English);
 }
 
-QString CurrencyEntryText(QStringView code)
+QString CurrencyEntryText(QStringView code, const QString &otherName)
 {
-    const QString description = GetCurrencyDescription(GetCurrencyIndex(code));
+    QString description = GetCurrencyDescription(GetCurrencyIndex(code));
+    if (description.isEmpty())
+        description = otherName;
     if (description.isEmpty())
         return code.toString();
     return code.toString() + QLatin1Char(' ') + description;

@@ -36,8 +36,9 @@ int GetCurrencyIndex(QStringView code);
 QString GetCurrencyDescription(int index);
 
 // What a picker entry shows for a code: the code, a blank and its name, or
-// the code alone when nobody knows it.
-QString CurrencyEntryText(QStringView code);
+// the code alone when nobody knows it and no other name is given (a source's
+// own name for a code newer than the catalogue, which both editions show).
+QString CurrencyEntryText(QStringView code, const QString &otherName = QString());
 
 // The coin picture that belongs to a row: rows with a currency sign of their
 // own have their own coin, the other catalogue rows share the plain one, and

@@ -1,0 +1,302 @@
+#include "core/U_WorldRates.h"
+
+#include "core/Edition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr char RootName[] = "UN_OPERATIONAL_RATES_DATASET";
+constexpr char EntryName[] = "UN_OPERATIONAL_RATES";
+
+struct TParity
+{
+    const char *Code;
+    const char *Value;
+};
+
+// Fixed by treaty or law against the euro; whatever a source quotes for them
+// is a rounded cross rate.
+constexpr TParity Parities[] = {
+    {"BAM", "1.95583"}, {"CVE", "110.265"}, {"KMF", "491.96775"},     {"STN", "24.5"},
+    {"XAF", "655.957"}, {"XOF", "655.957"}, {"XPF", "119.331742243"}, // 1000 / 8.38
+};
+
+QString RateText(double value, QChar separator)
+{
+    QString text = QString::number(value, 'g', 12);
+    if (separator != u'.')
+        text.replace(u'.', separator);
+    return text;
+}
+
+QString WithSeparator(const char *value, QChar separator)
+{
+    QString text = QString::fromLatin1(value);
+    if (separator != u'.')
+        text.replace(u'.', separator);
+    return text;
+}
+
+std::optional<double> RateOf(const TRateList &rates, QStringView code, QChar separator)
+{
+    try {
+        const double rate = GetRate(rates, code, separator);
+        if (std::isfinite(rate) && rate > 0)
+            return rate;
+    } catch (...) {
+        // A line that does not read as a number gives no rate to cross with.
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const TWorldRate *TWorldTable::Find(QStringView code) const
+{
+    const auto found = std::lower_bound(
+        Rates.begin(), Rates.end(), code,
+        [](const TWorldRate &rate, QStringView key) { return QStringView(rate.Code) < key; });
+    return found != Rates.end() && found->Code == code ? &*found : nullptr;
+}
+
+QString WorldRatesFilePath(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("un-rates.xml"));
+}
+
+QDate ParseWorldDate(QStringView text)
+{
+    static constexpr const char *Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (text.size() != 11 || text[2] != u' ' || text[6] != u' ')
+        return QDate();
+    const auto number = [text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return -1;
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return value;
+    };
+    const int day = number(0, 2);
+    const int year = number(7, 4);
+    int month = 0;
+    for (int i = 0; i < 12; ++i)
+        if (text.mid(3, 3) == QLatin1String(Months[i]))
+            month = i + 1;
+    if (day < 0 || year < 0 || month == 0)
+        return QDate();
+    return QDate(year, month, day); // invalid for 31 Feb
+}
+
+std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<QDate> today,
+                                          QString *fault)
+{
+    const auto refuse = [fault](const QString &why) {
+        if (fault)
+            *fault = why;
+        return std::nullopt;
+    };
+    const QString notTheTable = QStringLiteral("markup that is not the UN's operational rates");
+    if (body.size() > WorldRates::MaxSize)
+        return refuse(QStringLiteral("a body larger than %1 bytes").arg(WorldRates::MaxSize));
+
+    QXmlStreamReader reader(body);
+    std::map<QString, TWorldRate> newest;
+    QDate newestDate;
+    int depth = 0;
+    bool inEntry = false;
+    QString field; // the entry's field being read
+    QHash<QString, QString> fields;
+    int entries = 0;
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference: return refuse(notTheTable);
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1) {
+                if (reader.name() != QLatin1String(RootName) || !reader.namespaceUri().isEmpty())
+                    return refuse(notTheTable);
+            } else if (depth == 2 && reader.name() == QLatin1String(EntryName)) {
+                inEntry = true;
+                fields.clear();
+            } else if (depth == 3 && inEntry) {
+                field = reader.name().toString();
+                fields[field].clear();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (inEntry && depth == 3)
+                fields[field] += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 3)
+                field.clear();
+            if (depth == 2 && inEntry) {
+                inEntry = false;
+                ++entries;
+                const QString code = fields.value(QStringLiteral("f_curr_code")).trimmed();
+                const QString rate = fields.value(QStringLiteral("rate")).trimmed();
+                const QString dateText = fields.value(QStringLiteral("eff_date")).trimmed();
+                const QDate date = ParseWorldDate(dateText);
+                if (!IsRateCode(code.toLatin1()))
+                    return refuse(QStringLiteral("an entry whose code is not three capitals"));
+                if (!IsRateValue(rate.toLatin1()) || rate.contains(u','))
+                    return refuse(QStringLiteral("%1 at a rate that is no positive decimal of at "
+                                                 "most %2 characters")
+                                      .arg(code)
+                                      .arg(MaxRateValueLength));
+                if (!date.isValid())
+                    return refuse(
+                        QStringLiteral("%1 with an effective date that is no date").arg(code));
+                if (today && date > today->addDays(1))
+                    return refuse(QStringLiteral("%1 effective %2, after tomorrow")
+                                      .arg(code, date.toString(Qt::ISODate)));
+                auto [kept, added] = newest.try_emplace(
+                    code, TWorldRate{code, rate, date,
+                                     fields.value(QStringLiteral("name")).simplified()});
+                if (!added) {
+                    TWorldRate &old = kept->second;
+                    if (date == old.Effective && rate.toDouble() != old.Rate.toDouble())
+                        return refuse(QStringLiteral("%1 at two rates on %2")
+                                          .arg(code, date.toString(Qt::ISODate)));
+                    if (date > old.Effective)
+                        old = TWorldRate{code, rate, date,
+                                         fields.value(QStringLiteral("name")).simplified()};
+                }
+                if (!newestDate.isValid() || date > newestDate)
+                    newestDate = date;
+            }
+            --depth;
+            break;
+        default: break;
+        }
+    }
+    // Read to the end: a body cut off after its last entry is not taken.
+    if (reader.hasError() || depth != 0)
+        return refuse(notTheTable);
+    if (entries == 0)
+        return refuse(QStringLiteral("no rate"));
+    if (today && newestDate.daysTo(*today) > WorldRates::MaxAgeDays)
+        return refuse(QStringLiteral("rates effective %1, more than %2 days ago")
+                          .arg(newestDate.toString(Qt::ISODate))
+                          .arg(WorldRates::MaxAgeDays));
+    TWorldTable table;
+    table.Rates.reserve(newest.size());
+    for (auto &[code, rate] : newest)
+        table.Rates.push_back(std::move(rate));
+    table.Newest = newestDate;
+    return table;
+}
+
+TWorldTable ReadWorldRatesFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > WorldRates::MaxSize)
+        return {};
+    return ReadWorldRates(file.read(WorldRates::MaxSize + 1), std::nullopt).value_or(TWorldTable{});
+}
+
+bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TDateTime now, QDate todayUtc)
+{
+    if (!IsOlderThanEightHours(keptFileDate, now))
+        return false;
+    return !keptNewest.isValid() || keptNewest < QDate(todayUtc.year(), todayUtc.month(), 1);
+}
+
+QString LegalParity(QStringView code)
+{
+    for (const TParity &parity : Parities)
+        if (code.compare(QLatin1String(parity.Code), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(parity.Value);
+    return QString();
+}
+
+TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
+                             QChar decimalSeparator)
+{
+    TMergedRates merged;
+    QSet<QString> listed;
+    for (qsizetype i = 0; i < rates.size(); ++i) {
+        const QStringView line = rates.at(i);
+        const QStringView name = LineName(line);
+        listed.insert(name.toString().toUpper());
+        const QString parity = LegalParity(name);
+        if (parity.isEmpty() || i == 0)
+            merged.Rates.append(line);
+        else
+            merged.Rates.append(name.toString() + u'='
+                                + WithSeparator(parity.toLatin1().constData(), decimalSeparator));
+    }
+    if (world.Rates.empty())
+        return merged;
+
+    // Units per euro = units per dollar x dollars per euro.
+    std::optional<double> dollarsPerEuro = RateOf(rates, u"USD", decimalSeparator);
+    if (!dollarsPerEuro) {
+        const TWorldRate *euro = world.Find(u"EUR");
+        const double eurosPerDollar = euro ? euro->Rate.toDouble() : 0;
+        if (eurosPerDollar > 0)
+            dollarsPerEuro = 1 / eurosPerDollar;
+    }
+    for (const TWorldRate &rate : world.Rates) {
+        if (listed.contains(rate.Code))
+            continue;
+        const QString parity = LegalParity(rate.Code);
+        if (!parity.isEmpty()) {
+            merged.Rates.append(rate.Code + u'='
+                                + WithSeparator(parity.toLatin1().constData(), decimalSeparator));
+            continue;
+        }
+        if (!dollarsPerEuro)
+            continue;
+        const double perEuro = rate.Rate.toDouble() * *dollarsPerEuro;
+        if (!std::isfinite(perEuro) || perEuro <= 0)
+            continue;
+        merged.Rates.append(rate.Code + u'=' + RateText(perEuro, decimalSeparator));
+        merged.FromWorld.insert(rate.Code, TWorldOrigin{rate.Effective, rate.Name});
+    }
+    return merged;
+}
+
+QString FormatWorldDay(QDate day)
+{
+    const TEditionTexts &edition = Edition();
+    const QStringList months = edition.WorldMonths.split(u' ');
+    if (!day.isValid() || months.size() != 12)
+        return QString();
+    return edition.WorldDay.arg(day.day()).arg(months[day.month() - 1]).arg(day.year());
+}
+
+QString WorldRateNote(const QHash<QString, TWorldOrigin> &fromWorld, QStringView first,
+                      QStringView second)
+{
+    const TEditionTexts &edition = Edition();
+    const auto firstOrigin = fromWorld.constFind(first.toString().toUpper());
+    const auto secondOrigin = fromWorld.constFind(second.toString().toUpper());
+    const bool hasFirst = firstOrigin != fromWorld.constEnd();
+    const bool hasSecond =
+        secondOrigin != fromWorld.constEnd() && first.compare(second, Qt::CaseInsensitive) != 0;
+    if (hasFirst && hasSecond && firstOrigin->Effective == secondOrigin->Effective)
+        return edition.WorldRateMany.arg(firstOrigin.key() + QStringLiteral(", ")
+                                             + secondOrigin.key(),
+                                         FormatWorldDay(firstOrigin->Effective));
+    QString note;
+    if (hasFirst)
+        note += edition.WorldRateOne.arg(firstOrigin.key(), FormatWorldDay(firstOrigin->Effective));
+    if (hasSecond)
+        note +=
+            edition.WorldRateOne.arg(secondOrigin.key(), FormatWorldDay(secondOrigin->Effective));
+    return note;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/U_DateTime.h"
+#include "core/U_Rates.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The United Nations' operational rates: XML, one entry per country with
+// its currency's code, the units of it one US dollar buys and the day that
+// rate took effect. docs/online.md tells how they join the rate file.
+namespace WorldRates {
+
+// How old the newest effective date of a body may be and still replace the
+// kept table: the rates are set monthly, so a month and a half of slack.
+inline constexpr qint64 MaxAgeDays = 75;
+
+// The largest body taken or kept: a real one is under 50 KiB.
+inline constexpr qint64 MaxSize = 1024 * 1024;
+
+} // namespace WorldRates
+
+// One currency's UN rate: the entry with the newest effective date.
+struct TWorldRate
+{
+    QString Code;    // three capitals
+    QString Rate;    // units per US dollar, as the body writes it
+    QDate Effective; // the day the rate took effect
+    QString Name;    // the UN's English name of the currency
+};
+
+struct TWorldTable
+{
+    std::vector<TWorldRate> Rates; // sorted by code
+    QDate Newest;                  // the newest effective date of all
+
+    const TWorldRate *Find(QStringView code) const;
+};
+
+// The kept UN table's path: the program's folder followed by "un-rates.xml".
+QString WorldRatesFilePath(const QString &programFolder);
+
+// An effective date as the UN writes it, "01 Nov 2026"; invalid otherwise.
+QDate ParseWorldDate(QStringView text);
+
+// The table of a body, or nothing when it is not a sane one (*fault says
+// why): the dataset root, every entry with a code of three capitals, a
+// positive rate (IsRateValue) and a real effective date, no document type
+// declaration, read to its end. A code listed more than once takes its
+// newest entry; two different rates for one code on one day refuse the body.
+// With today (the date in UTC) given, the body is also refused when a date
+// lies more than a day after it or the newest more than MaxAgeDays before;
+// the kept file is read without today, as it is.
+std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<QDate> today,
+                                          QString *fault = nullptr);
+
+// The kept table, or an empty one when the file is missing, too large or
+// not sane.
+TWorldTable ReadWorldRatesFile(const QString &path);
+
+// Whether the kept table (its file's date, 0 for none, and its newest
+// effective date, invalid for none) is due for a fetch: written more than
+// eight hours before now and its newest rate set before the current month
+// in UTC (todayUtc).
+bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TDateTime now, QDate todayUtc);
+
+// Where a merged rate came from.
+struct TWorldOrigin
+{
+    QDate Effective; // the UN rate's day
+    QString Name;    // the UN's name, for a code the catalogue does not know
+};
+
+struct TMergedRates
+{
+    TRateList Rates;                        // the rate table the window converts with
+    QHash<QString, TWorldOrigin> FromWorld; // the codes converted at a UN rate
+};
+
+// The euro's legal parity of a currency tied to it, as a rate line's value
+// with a "." separator; empty for any other code.
+QString LegalParity(QStringView code);
+
+// The rate table with the UN table merged in. Every line of rates (the
+// euro line first, then the rate file's) stays as it is, except that a code
+// with a legal parity takes it. Each code the rates lack and the UN table
+// has follows, in code order, turned into units per euro through the rates'
+// own USD rate, or, only when they have none, the UN's own EUR rate; a
+// parity code takes its parity instead. Values are written with the
+// separator the table is read with.
+TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
+                             QChar decimalSeparator);
+
+// A UN rate's day in the edition's words: "1 Dec 2026", "1. Dez. 2026".
+QString FormatWorldDay(QDate day);
+
+// What the update label adds when either chosen currency converts at a UN
+// rate: the codes and the rate's day; empty when both come from the rate
+// file. Two UN codes of different days are named each with its own.
+QString WorldRateNote(const QHash<QString, TWorldOrigin> &fromWorld, QStringView first,
+                      QStringView second);

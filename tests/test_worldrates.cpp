@@ -1,0 +1,375 @@
+#include "TestConfig.h"
+
+#include "core/Edition.h"
+#include "core/U_WorldRates.h"
+#include "data/U_Data.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <cmath>
+
+// The UN's operational rates: reading a body, the due rule, and the merge
+// into the rate table, in the edition the test runs as.
+class TestWorldRates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void realCopyReads();
+    void saneBodies_data();
+    void saneBodies();
+    void hostileBodies_data();
+    void hostileBodies();
+    void due_data();
+    void due();
+    void crossRates_data();
+    void crossRates();
+    void withoutTheTablesDollar();
+    void parityOverTheRateFile();
+    void midMonthRevision();
+    void newCodesTakeTheUnName();
+    void labelNote_data();
+    void labelNote();
+};
+
+namespace {
+
+const QDate November{2026, 11, 1};
+
+QByteArray ReadData(const QString &name)
+{
+    QFile file(QStringLiteral(VALLUMO_TEST_DATA "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray RealCopy()
+{
+    return ReadData(QStringLiteral("un-operational-rates-2026-11.xml"));
+}
+
+// A body of the real copy's shape with the given entries.
+QByteArray Body(const QList<QByteArray> &entries)
+{
+    QByteArray body = "<UN_OPERATIONAL_RATES_DATASET>\r\n";
+    for (const QByteArray &entry : entries)
+        body += entry;
+    return body + "</UN_OPERATIONAL_RATES_DATASET>";
+}
+
+QByteArray Entry(const char *code, const char *rate, const char *date = "01 Nov 2026")
+{
+    return QByteArray("\t<UN_OPERATIONAL_RATES>\r\n\t\t<name>Some Money</name>\r\n"
+                      "\t\t<f_curr_code>")
+           + code + "</f_curr_code>\r\n\t\t<eff_date>" + date + "</eff_date>\r\n\t\t<rate>" + rate
+           + "</rate>\r\n\t</UN_OPERATIONAL_RATES>\r\n";
+}
+
+TRateList EditionRates(const QByteArray &fileContents)
+{
+    const TEditionTexts &edition = Edition();
+    return MakeRateList(fileContents, edition.EuroLine, edition.ForeignSeparator,
+                        edition.OwnSeparator);
+}
+
+TRateList StarterRates()
+{
+    return EditionRates(ReadData(QStringLiteral("rates-2026-07-06.dat")));
+}
+
+double Rate(const TMergedRates &merged, const char *code)
+{
+    return GetRate(merged.Rates, QString::fromLatin1(code), Edition().OwnSeparator);
+}
+
+// 1 EUR in the code, as the second field shows it: to the cent.
+double Cents(const TMergedRates &merged, const char *code)
+{
+    const double amount =
+        ConvertAmount(merged.Rates, u"EUR", QString::fromLatin1(code), 1, Edition().OwnSeparator);
+    return std::round(amount * 100) / 100;
+}
+
+} // namespace
+
+void TestWorldRates::realCopyReads()
+{
+    QString fault;
+    const std::optional<TWorldTable> table = ReadWorldRates(RealCopy(), November, &fault);
+    QVERIFY2(table, qPrintable(fault));
+    QCOMPARE(table->Rates.size(), size_t(151));
+    QCOMPARE(table->Newest, November);
+    QVERIFY(table->Find(u"ARS"));
+    QCOMPARE(table->Find(u"ARS")->Rate, QStringLiteral("1539"));
+    QCOMPARE(table->Find(u"EUR")->Rate, QStringLiteral("0.898"));
+    QCOMPARE(table->Find(u"USD")->Rate, QStringLiteral("1"));
+    QCOMPARE(table->Find(u"ZWG")->Name, QStringLiteral("Zimbabwe Gold"));
+    QVERIFY(!table->Find(u"TWD"));
+}
+
+void TestWorldRates::saneBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("rateOfAbc");
+
+    QTest::newRow("one entry") << Body({Entry("ABC", "2.5")}) << November << "2.5";
+    QTest::newRow("effective tomorrow")
+        << Body({Entry("ABC", "2.5", "02 Nov 2026")}) << November << "2.5";
+    QTest::newRow("newest 75 days old")
+        << Body({Entry("ABC", "2.5")}) << November.addDays(75) << "2.5";
+    QTest::newRow("a code once per country, one rate")
+        << Body({Entry("ABC", "2.5"), Entry("XYZ", "1"), Entry("ABC", "2.50")}) << November
+        << "2.5";
+    QTest::newRow("twenty characters")
+        << Body({Entry("ABC", "0.123456789012345678")}) << November << "0.123456789012345678";
+    QTest::newRow("blanks around the fields")
+        << Body({QByteArray(Entry("ABC", "2.5")).replace("<rate>", "<rate> ")}) << November
+        << "2.5";
+    QTest::newRow("fields in another order, one unknown")
+        << Body({"<UN_OPERATIONAL_RATES><rate>2.5</rate><extra>x</extra>"
+                 "<eff_date>01 Nov 2026</eff_date><f_curr_code>ABC</f_curr_code>"
+                 "</UN_OPERATIONAL_RATES>"})
+        << November << "2.5";
+    QTest::newRow("with a declaration")
+        << "<?xml version=\"1.0\"?>" + Body({Entry("ABC", "2.5")}) << November << "2.5";
+}
+
+void TestWorldRates::saneBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QDate, today);
+    QFETCH(QString, rateOfAbc);
+    QString fault;
+    const std::optional<TWorldTable> table = ReadWorldRates(body, today, &fault);
+    QVERIFY2(table, qPrintable(fault));
+    QVERIFY(table->Find(u"ABC"));
+    QCOMPARE(table->Find(u"ABC")->Rate, rateOfAbc);
+}
+
+void TestWorldRates::hostileBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QDate>("today");
+
+    const QByteArray good = Entry("ABC", "2.5");
+    QTest::newRow("empty") << QByteArray() << November;
+    QTest::newRow("no entry") << Body({}) << November;
+    QTest::newRow("another root")
+        << QByteArray(Body({good})).replace("UN_OPERATIONAL_RATES_DATASET", "RATES") << November;
+    QTest::newRow("the root in a namespace")
+        << QByteArray(Body({good}))
+               .replace("<UN_OPERATIONAL_RATES_DATASET>",
+                        "<UN_OPERATIONAL_RATES_DATASET xmlns='urn:x'>")
+        << November;
+    QTest::newRow("an HTML error page")
+        << QByteArray("<html><body>Not found</body></html>") << November;
+    QTest::newRow("cut off after an entry") << Body({good, good}).chopped(20) << November;
+    QTest::newRow("cut off in the root's end tag") << Body({good}).chopped(3) << November;
+    QTest::newRow("code in small letters") << Body({Entry("abc", "2.5")}) << November;
+    QTest::newRow("code of four letters") << Body({Entry("ABCD", "2.5")}) << November;
+    QTest::newRow("no code") << Body(
+        {QByteArray(good).replace("<f_curr_code>ABC</f_curr_code>", "")})
+                             << November;
+    QTest::newRow("rate 0") << Body({Entry("ABC", "0")}) << November;
+    QTest::newRow("negative rate") << Body({Entry("ABC", "-2.5")}) << November;
+    QTest::newRow("rate with an exponent") << Body({Entry("ABC", "2.5E3")}) << November;
+    QTest::newRow("rate with a comma") << Body({Entry("ABC", "2,5")}) << November;
+    QTest::newRow("rate of 21 characters")
+        << Body({Entry("ABC", "0.1234567890123456789")}) << November;
+    QTest::newRow("no rate") << Body({QByteArray(good).replace("<rate>2.5</rate>", "")})
+                             << November;
+    QTest::newRow("no date") << Body({Entry("ABC", "2.5", "")}) << November;
+    QTest::newRow("31 November") << Body({Entry("ABC", "2.5", "31 Nov 2026")}) << November;
+    QTest::newRow("ISO date") << Body({Entry("ABC", "2.5", "2026-11-01")}) << November;
+    QTest::newRow("German month") << Body({Entry("ABC", "2.5", "01 Dez 2026")}) << November;
+    QTest::newRow("two days ahead") << Body({Entry("ABC", "2.5", "03 Nov 2026")}) << November;
+    QTest::newRow("newest 76 days old") << Body({good}) << November.addDays(76);
+    QTest::newRow("one code, two rates on one day")
+        << Body({Entry("ABC", "2.5"), Entry("ABC", "2.6")}) << November;
+    QTest::newRow("document type declaration")
+        << "<!DOCTYPE x [<!ENTITY e \"2.5\">]>"
+               + QByteArray(Body({good})).replace("<rate>2.5</rate>", "<rate>&e;</rate>")
+        << November;
+    QTest::newRow("larger than the cap")
+        << Body({good, QByteArray(WorldRates::MaxSize, ' ')}) << November;
+}
+
+void TestWorldRates::hostileBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QDate, today);
+    QString fault;
+    QVERIFY(!ReadWorldRates(body, today, &fault));
+    QVERIFY(!fault.isEmpty());
+}
+
+void TestWorldRates::due_data()
+{
+    QTest::addColumn<double>("fileAge"); // days before now; negative: no file
+    QTest::addColumn<QDate>("newest");
+    QTest::addColumn<bool>("due");
+
+    const QDate december{2026, 12, 1};
+    QTest::newRow("no file") << -1.0 << QDate() << true;
+    QTest::newRow("nine hours old, last month's rates") << 9.0 / 24 << November << true;
+    QTest::newRow("seven hours old, last month's rates") << 7.0 / 24 << November << false;
+    QTest::newRow("a week old, this month's rates") << 7.0 << december << false;
+    QTest::newRow("a week old, a mid-month revision") << 7.0 << december.addDays(14) << false;
+    QTest::newRow("a week old, not sane") << 7.0 << QDate() << true;
+}
+
+void TestWorldRates::due()
+{
+    QFETCH(double, fileAge);
+    QFETCH(QDate, newest);
+    QFETCH(bool, due);
+    const TDateTime now = DateTimeFromQDateTime(QDateTime(QDate(2026, 12, 20), QTime(12, 0)));
+    QCOMPARE(WorldRatesDue(fileAge < 0 ? 0 : now - fileAge, newest, now, QDate(2026, 12, 20)), due);
+}
+
+void TestWorldRates::crossRates_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<double>("oneEuro");
+    QTest::addColumn<bool>("unRate");
+
+    // The starter table's dollar: 1.1415 per euro.
+    QTest::newRow("UN only: ARS through the table's USD") << QByteArray("ARS") << 1756.77 << true;
+    QTest::newRow("UN only: NGN") << QByteArray("NGN") << std::round(1346.05 * 1.1415 * 100) / 100
+                                  << true;
+    QTest::newRow("both: NOK is the table's") << QByteArray("NOK") << 11.23 << false;
+    QTest::newRow("both: USD is the table's") << QByteArray("USD") << 1.14 << false;
+    QTest::newRow("parity: XOF") << QByteArray("XOF") << 655.96 << false;
+    QTest::newRow("parity: XAF") << QByteArray("XAF") << 655.96 << false;
+    QTest::newRow("parity: XPF") << QByteArray("XPF") << 119.33 << false;
+    QTest::newRow("parity: BAM") << QByteArray("BAM") << 1.96 << false;
+    QTest::newRow("unknown to iso-codes: XCG") << QByteArray("XCG") << 2.04 << true;
+    QTest::newRow("unknown to iso-codes: ZWG") << QByteArray("ZWG") << 29.35 << true;
+}
+
+void TestWorldRates::crossRates()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(double, oneEuro);
+    QFETCH(bool, unRate);
+    const std::optional<TWorldTable> world = ReadWorldRates(RealCopy(), November);
+    QVERIFY(world);
+    const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
+    QCOMPARE(Cents(merged, code.constData()), oneEuro);
+    QCOMPARE(merged.FromWorld.contains(QString::fromLatin1(code)), unRate);
+    if (unRate)
+        QCOMPARE(merged.FromWorld.value(QString::fromLatin1(code)).Effective, November);
+    // The table's codes come first, as they did without the UN's.
+    QCOMPARE(merged.Rates.value(1),
+             QStringLiteral("USD=1") + Edition().OwnSeparator + QStringLiteral("1415"));
+    QVERIFY2(merged.Rates.size() >= 140, qPrintable(QString::number(merged.Rates.size())));
+}
+
+void TestWorldRates::withoutTheTablesDollar()
+{
+    const std::optional<TWorldTable> world = ReadWorldRates(RealCopy(), November);
+    QVERIFY(world);
+    const TMergedRates merged =
+        MergeWorldRates(EditionRates("JPY=185.31\r\n"), *world, Edition().OwnSeparator);
+    // The UN's own euro: 0.898 per dollar.
+    QCOMPARE(Cents(merged, "ARS"), std::round(1539 / 0.898 * 100) / 100);
+    QCOMPARE(Cents(merged, "USD"), std::round(1 / 0.898 * 100) / 100);
+    QCOMPARE(Rate(merged, "JPY"), 185.31);
+}
+
+void TestWorldRates::parityOverTheRateFile()
+{
+    const TMergedRates merged =
+        MergeWorldRates(EditionRates("USD=1.1415\r\nXOF=655.71\r\nCVE=110\r\n"), TWorldTable{},
+                        Edition().OwnSeparator);
+    QCOMPARE(merged.Rates.size(), 4);
+    QCOMPARE(Rate(merged, "XOF"), 655.957);
+    QCOMPARE(Rate(merged, "CVE"), 110.265);
+    QCOMPARE(Rate(merged, "USD"), 1.1415);
+}
+
+void TestWorldRates::midMonthRevision()
+{
+    // The UN revises a rate during the month by listing it again with the
+    // day the new rate took effect; the body still lists every code.
+    QByteArray body = RealCopy();
+    body.replace("</UN_OPERATIONAL_RATES_DATASET>",
+                 Entry("ARS", "1602", "15 Nov 2026") + "</UN_OPERATIONAL_RATES_DATASET>");
+    const std::optional<TWorldTable> world = ReadWorldRates(body, QDate(2026, 11, 20));
+    QVERIFY(world);
+    QCOMPARE(world->Rates.size(), size_t(151));
+    QCOMPARE(world->Newest, QDate(2026, 11, 15));
+    const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
+    QCOMPARE(Cents(merged, "ARS"), std::round(1602 * 1.1415 * 100) / 100);
+    QCOMPARE(merged.FromWorld.value(QStringLiteral("ARS")).Effective, QDate(2026, 11, 15));
+    QCOMPARE(merged.FromWorld.value(QStringLiteral("NGN")).Effective, November);
+}
+
+void TestWorldRates::newCodesTakeTheUnName()
+{
+    const std::optional<TWorldTable> world = ReadWorldRates(RealCopy(), November);
+    QVERIFY(world);
+    const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
+    for (const char *code : {"XCG", "ZWG"}) {
+        const QString name = merged.FromWorld.value(QString::fromLatin1(code)).Name;
+        QCOMPARE(GetCurrencyIndex(QString::fromLatin1(code)), UnknownCurrencyRow());
+        QCOMPARE(CoinOfRow(GetCurrencyIndex(QString::fromLatin1(code))), TCoin::Neutral);
+        QCOMPARE(CurrencyEntryText(QString::fromLatin1(code), name),
+                 QString::fromLatin1(code) + u' ' + world->Find(QString::fromLatin1(code))->Name);
+    }
+    // A code iso-codes names keeps the catalogue's name in the edition.
+    QCOMPARE(CurrencyEntryText(u"ARS", QStringLiteral("Argentine Peso")),
+             CurrencyEntryText(u"ARS"));
+}
+
+void TestWorldRates::labelNote_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+
+    QTest::newRow("both from the rate file") << "EUR"
+                                             << "NOK"
+                                             << ""
+                                             << "";
+    QTest::newRow("parity code") << "EUR"
+                                 << "XOF"
+                                 << ""
+                                 << "";
+    QTest::newRow("second at a UN rate") << "EUR"
+                                         << "ARS"
+                                         << " · ARS: UN rate of 1 Nov 2026"
+                                         << " · ARS: UN-Kurs vom 1. Nov. 2026";
+    QTest::newRow("first at a UN rate, small letters") << "ngn"
+                                                       << "USD"
+                                                       << " · NGN: UN rate of 1 Nov 2026"
+                                                       << " · NGN: UN-Kurs vom 1. Nov. 2026";
+    QTest::newRow("both at UN rates of one day") << "ARS"
+                                                 << "NGN"
+                                                 << " · ARS, NGN: UN rates of 1 Nov 2026"
+                                                 << " · ARS, NGN: UN-Kurse vom 1. Nov. 2026";
+    QTest::newRow("the same code twice") << "ARS"
+                                         << "ARS"
+                                         << " · ARS: UN rate of 1 Nov 2026"
+                                         << " · ARS: UN-Kurs vom 1. Nov. 2026";
+}
+
+void TestWorldRates::labelNote()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    const std::optional<TWorldTable> world = ReadWorldRates(RealCopy(), November);
+    QVERIFY(world);
+    const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
+    QCOMPARE(WorldRateNote(merged.FromWorld, first, second),
+             Edition().DescriptionsInGerman ? german : english);
+}
+
+QTEST_GUILESS_MAIN(TestWorldRates)
+#include "test_worldrates.moc"

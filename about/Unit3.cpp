@@ -108,18 +108,24 @@ void TForm3::CreateControls()
     Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label8->setWordWrap(true);
 
-    url_harthorne = new TLinkLabel(this);
-    url_harthorne->setObjectName(QStringLiteral("url_harthorne"));
+    url_harthorne = NewLink(QStringLiteral("url_harthorne"), QString());
     url_harthorne->setGeometry(249, 48, 158, 16);
     url_harthorne->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    url_harthorne->setTextFormat(Qt::PlainText);
-    url_harthorne->setCursor(Qt::PointingHandCursor);
-    QPalette blue = url_harthorne->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    url_harthorne->setPalette(blue);
-    url_harthorne->installEventFilter(this);
-    // Reached by Tab before the OK button, and followed with Enter or Space.
-    url_harthorne->setFocusPolicy(Qt::StrongFocus);
+
+    // Below the note, in the room above the button: "Rates: <bank> and <UN>".
+    const TEditionTexts &edition = Edition();
+    const QString before = edition.RateSources.section(QStringLiteral("%1"), 0, 0);
+    const QString between =
+        edition.RateSources.section(QStringLiteral("%1"), 1).section(QStringLiteral("%2"), 0, 0);
+    lab_sources = new QLabel(before.trimmed(), this);
+    lab_sources->setObjectName(QStringLiteral("lab_sources"));
+    url_ecb = NewLink(QStringLiteral("url_ecb"), QString::fromLatin1(CentralBankPage));
+    url_ecb->setText(edition.CentralBankName);
+    lab_sources_and = new QLabel(between.trimmed(), this);
+    lab_sources_and->setObjectName(QStringLiteral("lab_sources_and"));
+    url_un = NewLink(QStringLiteral("url_un"), QString::fromLatin1(WorldRatesPage));
+    url_un->setText(edition.WorldSourceName);
+    LayOutSources();
 
     // The platform's OK button: its own word for OK and its check mark, which
     // comes with the first show (ShowButtonIcon).
@@ -130,11 +136,53 @@ void TForm3::CreateControls()
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { Guarded([this] { BitBtn1Click(BitBtn1); }); });
 
-    const TEditionTexts &edition = Edition();
     MarkAsLink(url_harthorne, [this] { Guarded([this] { url_programClick(url_harthorne); }); });
     Describe(url_harthorne,
              {edition.HomePageLink.Name, edition.HomePageLink.Description.arg(FHomePage)});
+    for (QLabel *link : {url_ecb, url_un}) {
+        MarkAsLink(link, [this, link] { Guarded([this, link] { url_sourceClick(link); }); });
+        Describe(link, {link->text(), edition.HomePageLink.Description.arg(
+                                          link->property("address").toString())});
+    }
     Describe(BitBtn1, edition.OkButton);
+    // Tab goes from the home page to the sources, then to the button.
+    setTabOrder(url_harthorne, url_ecb);
+    setTabOrder(url_ecb, url_un);
+    setTabOrder(url_un, BitBtn1);
+}
+
+QLabel *TForm3::NewLink(const QString &name, const QString &address)
+{
+    QLabel *link = new TLinkLabel(this);
+    link->setObjectName(name);
+    link->setProperty("address", address);
+    link->setTextFormat(Qt::PlainText);
+    link->setCursor(Qt::PointingHandCursor);
+    QPalette blue = link->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    link->setPalette(blue);
+    link->installEventFilter(this);
+    // Reached by Tab before the OK button, and followed with Enter or Space.
+    link->setFocusPolicy(Qt::StrongFocus);
+    return link;
+}
+
+void TForm3::LayOutSources()
+{
+    // One line from the note's left edge, each piece as wide as its text in
+    // the face it has now, so that it stays whole in either edition.
+    int left = 72;
+    for (QLabel *piece : {lab_sources, url_ecb, lab_sources_and, url_un}) {
+        const int width = piece->fontMetrics().horizontalAdvance(piece->text()) + 4;
+        piece->setGeometry(left, 72, width, 16);
+        left += width + piece->fontMetrics().horizontalAdvance(QLatin1Char(' ')) - 4;
+    }
+}
+
+void TForm3::url_sourceClick(QObject *sender)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(sender))
+        ShellOpen(HyperlinkAddress(label->property("address").toString()));
 }
 
 void TForm3::FormShow()
@@ -174,9 +222,13 @@ void TForm3::ShowFonts()
     const QFont face = AboutFont();
     setFont(face);
     Label8->setFont(face);
+    lab_sources->setFont(face);
+    lab_sources_and->setFont(face);
     QFont link = face;
     link.setUnderline(true);
-    url_harthorne->setFont(link);
+    for (QLabel *label : {url_harthorne, url_ecb, url_un})
+        label->setFont(link);
+    LayOutSources();
 }
 
 void TForm3::showEvent(QShowEvent *event)
@@ -193,25 +245,31 @@ void TForm3::showEvent(QShowEvent *event)
 
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == url_harthorne) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                Guarded([this] { url_programClick(url_harthorne); });
-                return true;
-            }
-            break;
-        }
-        default: break;
+    const bool home = watched == url_harthorne;
+    if (!home && watched != url_ecb && watched != url_un)
+        return QDialog::eventFilter(watched, event);
+    const auto follow = [this, home, watched] {
+        Guarded([this, home, watched] {
+            if (home)
+                url_programClick(watched);
+            else
+                url_sourceClick(watched);
+        });
+    };
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            follow();
+            return true;
         }
     }
     // A click is a press and a release of the left button over the link.
-    if (watched == url_harthorne && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
+        const auto *label = static_cast<QLabel *>(watched);
         if (mouse->button() == Qt::LeftButton
-            && url_harthorne->rect().contains(mouse->position().toPoint())) {
-            Guarded([this] { url_programClick(url_harthorne); });
+            && label->rect().contains(mouse->position().toPoint())) {
+            follow();
             return true;
         }
     }

@@ -19,11 +19,18 @@ public:
     QLabel *Image2 = nullptr;
     QLabel *Label8 = nullptr;
     QLabel *url_harthorne = nullptr;
+    // The credit of the rates' sources: a line of text with a link to each
+    // publisher's page.
+    QLabel *lab_sources = nullptr;
+    QLabel *url_ecb = nullptr;
+    QLabel *lab_sources_and = nullptr;
+    QLabel *url_un = nullptr;
     QPushButton *BitBtn1 = nullptr;
 
     // Event handlers, named after control and event.
     void FormShow();
     void url_programClick(QObject *sender);
+    void url_sourceClick(QObject *sender);
     void BitBtn1Click(QObject *sender);
 
     QString HomePage() const { return FHomePage; }
@@ -36,6 +43,8 @@ private:
     void CreateControls();
     void ShowButtonIcon();
     void ShowFonts(); // the window's face, chosen and loaded on the first show
+    void LayOutSources();
+    QLabel *NewLink(const QString &name, const QString &address);
     void CentreOverOwner();
 
     QString FHomePage;

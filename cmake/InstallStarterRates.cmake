@@ -1,17 +1,22 @@
-# Copies the starter rate file to TARGET unless a rate file is already there,
-# and gives the copy the time its rates were published (6 July 2026, 16:00
-# in Frankfurt, 14:00 UTC), so that the update label tells their true age.
+# Copies a starter file (the rate file, the UN table) to TARGET unless one is
+# already there, and gives the copy TIME, when its rates were published (the
+# rate file: 6 July 2026, 16:00 in Frankfurt, 14:00 UTC), so that the update
+# label tells their true age and the first start with network replaces them.
 if(EXISTS "${TARGET}")
     return()
 endif()
 get_filename_component(target_dir "${TARGET}" DIRECTORY)
 get_filename_component(source_name "${SOURCE}" NAME)
+get_filename_component(target_name "${TARGET}" NAME)
+if(NOT DEFINED TIME)
+    set(TIME "2026-07-06 14:00:00 UTC")
+endif()
 file(COPY "${SOURCE}" DESTINATION "${target_dir}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-if(NOT source_name STREQUAL "rates.dat")
+if(NOT source_name STREQUAL target_name)
     file(RENAME "${target_dir}/${source_name}" "${TARGET}")
 endif()
 find_program(TOUCH touch)
 if(TOUCH)
-    execute_process(COMMAND ${TOUCH} -m -d "2026-07-06 14:00:00 UTC" "${TARGET}")
+    execute_process(COMMAND ${TOUCH} -m -d "${TIME}" "${TARGET}")
 endif()

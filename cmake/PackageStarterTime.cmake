@@ -1,7 +1,7 @@
 # Run by CPack after it made the Debian package (CPACK_POST_BUILD_SCRIPTS).
 #
 # With SOURCE_DATE_EPOCH set, CPack gives every file in the package that
-# time; the starter rate files must keep the instant their rates were
+# time; the starter rate files and UN tables must keep the instant their rates were
 # published, which the update label shows. So the package is unpacked, those
 # files get their time back, and dpkg-deb packs it again: it sorts the
 # entries, owns them by root and clamps times to SOURCE_DATE_EPOCH, which
@@ -48,12 +48,15 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${installed_size}\n"
                          control "${control}")
     file(WRITE "${root}/DEBIAN/control" "${control}")
-    foreach(file IN LISTS CPACK_VALLUMO_STARTER_RATES)
-        execute_process(COMMAND touch -m -d "${CPACK_VALLUMO_STARTER_RATES_TIME}" "${root}/${file}"
-                        RESULT_VARIABLE result)
-        if(result)
-            message(FATAL_ERROR "cannot set the time of ${file}")
-        endif()
+    foreach(kind RATES WORLD_RATES)
+        foreach(file IN LISTS CPACK_VALLUMO_STARTER_${kind})
+            execute_process(
+                COMMAND touch -m -d "${CPACK_VALLUMO_STARTER_${kind}_TIME}" "${root}/${file}"
+                RESULT_VARIABLE result)
+            if(result)
+                message(FATAL_ERROR "cannot set the time of ${file}")
+            endif()
+        endforeach()
     endforeach()
     execute_process(
         COMMAND sh -c "umask 022 && dpkg-deb --root-owner-group -Zxz --build \"$1\" \"$2\""

@@ -80,12 +80,17 @@ function(vallumo_add_edition suffix folder)
         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${folder})
 
     # A first start without network still converts: lay the starter rate file
-    # beside the executable, dated the day its rates were set, unless a rate
+    # and the starter UN table beside the executable, dated the day its rates were set, unless a rate
     # file is there already (a fetched one is never overwritten).
     add_custom_command(TARGET ${exe} POST_BUILD
         COMMAND ${CMAKE_COMMAND}
             -DSOURCE=${PROJECT_SOURCE_DIR}/resources/rates.dat
             -DTARGET=${PROJECT_BINARY_DIR}/${folder}/rates.dat
+            -P ${PROJECT_SOURCE_DIR}/cmake/InstallStarterRates.cmake
+        COMMAND ${CMAKE_COMMAND}
+            -DSOURCE=${PROJECT_SOURCE_DIR}/resources/un-rates.xml
+            -DTARGET=${PROJECT_BINARY_DIR}/${folder}/un-rates.xml
+            "-DTIME=${VALLUMO_STARTER_WORLD_RATES_TIME}"
             -P ${PROJECT_SOURCE_DIR}/cmake/InstallStarterRates.cmake
         VERBATIM)
 endfunction()

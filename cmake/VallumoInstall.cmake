@@ -1,7 +1,7 @@
 # Install rules: `cmake --install <build> --prefix P` lays out
 #
-#   P/lib/vallumo/english/Vallumo, P/lib/vallumo/english/rates.dat
-#   P/lib/vallumo/german/Vallumo,  P/lib/vallumo/german/rates.dat
+#   P/lib/vallumo/english/Vallumo, P/lib/vallumo/english/rates.dat, .../un-rates.xml
+#   P/lib/vallumo/german/Vallumo,  P/lib/vallumo/german/rates.dat, .../un-rates.xml
 #   P/bin/vallumo -> ../lib/vallumo/english/Vallumo   (vallumo-de: german)
 #   P/share/applications/org.example.Vallumo.{English,German}.desktop
 #   P/share/icons/hicolor/<n>x<n>/apps/org.example.Vallumo.png
@@ -34,15 +34,22 @@ function(vallumo_install_edition suffix folder launcher)
     install(TARGETS vallumo_${suffix} RUNTIME DESTINATION ${dir})
     # The starter rates keep the time they were set, so that the update label
     # tells their true age and the first start with network replaces them.
-    install(FILES ${PROJECT_SOURCE_DIR}/resources/rates.dat DESTINATION ${dir})
-    install(CODE "
-        set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/rates.dat\")
-        execute_process(COMMAND touch -m -d \"${VALLUMO_STARTER_RATES_TIME}\" \"\${file}\"
-                        RESULT_VARIABLE result)
-        if(result)
-            message(FATAL_ERROR \"cannot set the time of \${file}\")
-        endif()
-    ")
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/rates.dat ${PROJECT_SOURCE_DIR}/resources/un-rates.xml
+            DESTINATION ${dir})
+    foreach(starter "rates.dat|${VALLUMO_STARTER_RATES_TIME}"
+                    "un-rates.xml|${VALLUMO_STARTER_WORLD_RATES_TIME}")
+        string(REPLACE "|" ";" starter "${starter}")
+        list(GET starter 0 name)
+        list(GET starter 1 time)
+        install(CODE "
+            set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/${name}\")
+            execute_process(COMMAND touch -m -d \"${time}\" \"\${file}\"
+                            RESULT_VARIABLE result)
+            if(result)
+                message(FATAL_ERROR \"cannot set the time of \${file}\")
+            endif()
+        ")
+    endforeach()
     # The launcher, a relative link made in the build tree and installed as
     # a link.
     set(link ${PROJECT_BINARY_DIR}/packaging/bin/${launcher})
@@ -70,11 +77,18 @@ function(vallumo_compress source output)
 endfunction()
 
 # The manual pages name the addresses this build fetches from: the rate
-# address (empty stands for the server's) and the server of the banner set.
+# address (empty stands for the server's), the UN's rates (none when empty)
+# and the server of the banner set.
 if(VALLUMO_RATES_URL STREQUAL "")
     set(VALLUMO_MAN_RATES_URL "${VALLUMO_SERVER_URL}/ezb/c_rates.php")
 else()
     set(VALLUMO_MAN_RATES_URL "${VALLUMO_RATES_URL}")
+endif()
+set(VALLUMO_MAN_WORLD_RATES "")
+set(VALLUMO_MAN_WORLD_RATES_DE "")
+if(NOT VALLUMO_WORLD_RATES_URL STREQUAL "")
+    set(VALLUMO_MAN_WORLD_RATES ".TP\n.I ${VALLUMO_WORLD_RATES_URL}\nfor the UN's monthly operational rates of the currencies the rate file\nlacks, when the kept table is older than eight hours and was set before\nthe current month.\n")
+    set(VALLUMO_MAN_WORLD_RATES_DE ".TP\n.I ${VALLUMO_WORLD_RATES_URL}\nfür die monatlichen Kurse der UN für die Währungen, die der Kursdatei\nfehlen, wenn die gehaltene Tabelle älter als acht Stunden ist und vor dem\nlaufenden Monat galt.\n")
 endif()
 foreach(kind RATES SERVER)
     if(kind STREQUAL "RATES")

@@ -135,6 +135,29 @@ private slots:
         QCOMPARE(form.url_harthorne->text(), shown);
     }
 
+    void sourcesOpenTheirPages()
+    {
+        TUrlRecorder browser;
+        TForm3 form(HomePage);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.url_ecb, Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::keyClick(form.url_un, Qt::Key_Return);
+        QCOMPARE(browser.Opened, (QList<QUrl>{QUrl(QString::fromLatin1(CentralBankPage)),
+                                              QUrl(QString::fromLatin1(WorldRatesPage))}));
+        // Tab goes from the home page to each source, then to the button.
+        const auto nextByTab = [](QWidget *widget) {
+            do
+                widget = widget->nextInFocusChain();
+            while (!(widget->focusPolicy() & Qt::TabFocus));
+            return widget;
+        };
+        QCOMPARE(nextByTab(form.url_harthorne), form.url_ecb);
+        QCOMPARE(nextByTab(form.url_ecb), form.url_un);
+        QCOMPARE(nextByTab(form.url_un), form.BitBtn1);
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.url_un)->role(), QAccessible::Link);
+    }
+
     void clickFromElsewhereOpensTheHomePage()
     {
         TUrlRecorder browser;

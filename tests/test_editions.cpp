@@ -360,6 +360,19 @@ private slots:
                  Pick("This software has been developed by Harthorne Media GmbH.",
                       "Diese Software wurde von der Harthorne Media GmbH entwickelt."));
         QCOMPARE(form.BitBtn1->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
+
+        // The rates' sources, one whole line between the note and the button.
+        QCOMPARE(form.url_ecb->text(), Pick("European Central Bank", "Europäische Zentralbank"));
+        QCOMPARE(form.url_un->text(), Pick("UN Treasury", "UN-Finanzabteilung"));
+        int left = form.Label8->x();
+        for (QLabel *piece : {form.lab_sources, form.url_ecb, form.lab_sources_and, form.url_un}) {
+            QVERIFY2(piece->x() >= left, qPrintable(piece->objectName()));
+            QVERIFY(piece->fontMetrics().horizontalAdvance(piece->text()) <= piece->width());
+            QVERIFY(piece->y() >= form.url_harthorne->geometry().bottom());
+            QVERIFY(piece->geometry().bottom() < form.BitBtn1->y());
+            left = piece->geometry().right();
+        }
+        QVERIFY(left < form.width() - 8);
     }
 
     // What a screen reader says about the controls without words of their

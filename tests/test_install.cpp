@@ -94,6 +94,11 @@ private slots:
         QCOMPARE(ReadWholeFile(rates), ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
         QCOMPARE(QFileInfo(rates).lastModified(),
                  QDateTime(QDate(2026, 7, 6), QTime(16, 0), QTimeZone("Europe/Berlin")));
+        // The starter UN table, dated the day its rates took effect.
+        const QString world = Installed(folder + QStringLiteral("/un-rates.xml"));
+        QCOMPARE(ReadWholeFile(world), ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+        QCOMPARE(QFileInfo(world).lastModified(),
+                 QDateTime(QDate(2026, 11, 1), QTime(0, 0), QTimeZone::utc()));
 
         // The launcher is a relative link, so the tree works wherever it lies.
         const QString link = Installed(QStringLiteral("bin/") + launcher);
@@ -191,8 +196,10 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("mustHave");
         QTest::addColumn<QStringList>("mustNotHave");
-        const QStringList addresses = {QStringLiteral(VALLUMO_SERVER_URL "/banner/banners/"),
-                                       RatesAddress()};
+        QStringList addresses = {QStringLiteral(VALLUMO_SERVER_URL "/banner/banners/"),
+                                 RatesAddress()};
+        if (!QStringLiteral(VALLUMO_WORLD_RATES_URL).isEmpty())
+            addresses << QStringLiteral(VALLUMO_WORLD_RATES_URL);
         QTest::newRow("English") << "share/man/man1/vallumo.1.gz"
                                  << (addresses
                                      + QStringList{".SH KEYS", ".B F1", "Alt+Down", "F4",
@@ -239,8 +246,10 @@ private slots:
             "bin/vallumo-de",
             "lib/vallumo/english/Vallumo",
             "lib/vallumo/english/rates.dat",
+            "lib/vallumo/english/un-rates.xml",
             "lib/vallumo/german/Vallumo",
             "lib/vallumo/german/rates.dat",
+            "lib/vallumo/german/un-rates.xml",
             "share/applications/org.example.Vallumo.English.desktop",
             "share/applications/org.example.Vallumo.German.desktop",
             "share/metainfo/org.example.Vallumo.metainfo.xml",

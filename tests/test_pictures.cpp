@@ -127,6 +127,9 @@ private slots:
         QTest::newRow("cur2") << "cur2" << QRect(224, 154, 240, 30);
         QTest::newRow("Image2") << "Image2" << QRect(16, 24, 48, 48);
         QTest::newRow("BitBtn1") << "BitBtn1" << QRect(168, 95, 120, 25);
+        QTest::newRow("lab_sources") << "lab_sources" << QRect();
+        QTest::newRow("url_ecb") << "url_ecb" << QRect();
+        QTest::newRow("url_un") << "url_un" << QRect();
     }
     void layoutInDeviceIndependentPixels()
     {
@@ -137,7 +140,15 @@ private slots:
         QCOMPARE(windows.About->size(), QSize(440, 131));
         QWidget *widget = windows.Find(control);
         QVERIFY(widget);
-        QCOMPARE(widget->geometry(), geometry);
+        if (geometry.isNull()) {
+            // Sized to its text: whole at this density too, and in the window.
+            const auto *label = qobject_cast<QLabel *>(widget);
+            QVERIFY(label);
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY(windows.About->rect().contains(label->geometry()));
+        } else {
+            QCOMPARE(widget->geometry(), geometry);
+        }
         QCOMPARE(windows.Main->SpeedButton1->iconSize(), QSize(40, 32));
     }
 

@@ -208,11 +208,13 @@ TWorldTable ReadWorldRatesFile(const QString &path)
     return ReadWorldRates(file.read(WorldRates::MaxSize + 1), std::nullopt).value_or(TWorldTable{});
 }
 
-bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TDateTime now, QDate todayUtc)
+bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now)
 {
-    if (!IsOlderThanEightHours(keptFileDate, now))
+    const TDateTime local = LocalDateTime(now);
+    if (!IsOlderThanEightHours(keptFileDate, local) && keptFileDate <= local + FutureSkew)
         return false;
-    return !keptNewest.isValid() || keptNewest < QDate(todayUtc.year(), todayUtc.month(), 1);
+    const QDate today = UtcDate(now);
+    return !keptNewest.isValid() || keptNewest < QDate(today.year(), today.month(), 1);
 }
 
 QString LegalParity(QStringView code)

@@ -65,9 +65,9 @@ TWorldTable ReadWorldRatesFile(const QString &path);
 
 // Whether the kept table (its file's date, 0 for none, and its newest
 // effective date, invalid for none) is due for a fetch: written more than
-// eight hours before now and its newest rate set before the current month
-// in UTC (todayUtc).
-bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TDateTime now, QDate todayUtc);
+// eight hours before now (or dated past FutureSkew ahead, as any kept file)
+// and its newest rate set before the current month in UTC.
+bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now);
 
 // Where a merged rate came from.
 struct TWorldOrigin

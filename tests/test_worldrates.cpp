@@ -208,26 +208,32 @@ void TestWorldRates::hostileBodies()
 
 void TestWorldRates::due_data()
 {
-    QTest::addColumn<double>("fileAge"); // days before now; negative: no file
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<double>("fileAge"); // days before now
     QTest::addColumn<QDate>("newest");
     QTest::addColumn<bool>("due");
 
     const QDate december{2026, 12, 1};
-    QTest::newRow("no file") << -1.0 << QDate() << true;
-    QTest::newRow("nine hours old, last month's rates") << 9.0 / 24 << November << true;
-    QTest::newRow("seven hours old, last month's rates") << 7.0 / 24 << November << false;
-    QTest::newRow("a week old, this month's rates") << 7.0 << december << false;
-    QTest::newRow("a week old, a mid-month revision") << 7.0 << december.addDays(14) << false;
-    QTest::newRow("a week old, not sane") << 7.0 << QDate() << true;
+    QTest::newRow("no file") << false << 0.0 << QDate() << true;
+    QTest::newRow("nine hours old, last month's rates") << true << 9.0 / 24 << November << true;
+    QTest::newRow("seven hours old, last month's rates") << true << 7.0 / 24 << November << false;
+    QTest::newRow("a week old, this month's rates") << true << 7.0 << december << false;
+    QTest::newRow("a week old, a mid-month revision")
+        << true << 7.0 << december.addDays(14) << false;
+    QTest::newRow("a week old, not sane") << true << 7.0 << QDate() << true;
+    QTest::newRow("dated two days ahead, last month's rates") << true << -2.0 << November << true;
+    QTest::newRow("dated two days ahead, this month's rates") << true << -2.0 << december << false;
 }
 
 void TestWorldRates::due()
 {
+    QFETCH(bool, kept);
     QFETCH(double, fileAge);
     QFETCH(QDate, newest);
     QFETCH(bool, due);
-    const TDateTime now = DateTimeFromQDateTime(QDateTime(QDate(2026, 12, 20), QTime(12, 0)));
-    QCOMPARE(WorldRatesDue(fileAge < 0 ? 0 : now - fileAge, newest, now, QDate(2026, 12, 20)), due);
+    const QDateTime noon(QDate(2026, 12, 20), QTime(12, 0), Qt::UTC);
+    const TInstant now{std::chrono::milliseconds(noon.toMSecsSinceEpoch())};
+    QCOMPARE(WorldRatesDue(kept ? LocalDateTime(now) - fileAge : 0, newest, now), due);
 }
 
 void TestWorldRates::crossRates_data()

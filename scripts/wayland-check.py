@@ -491,8 +491,8 @@ def check(program, folder, socket, scale, options, start, stop, failures):
             texts = [n.name for n in walk(about[0])
                      if n.getRoleName() in ("label", "link") and n.name]
             links = [n for n in walk(about[0]) if n.getRoleName() == "link"]
-            expect(any("Harthorne" in t for t in texts) and len(links) == 1,
-                   f"it shows the maker's note and the link ({texts})")
+            expect(any("Harthorne" in t for t in texts) and len(links) == 3,
+                   f"it shows the maker's note, its link and the two sources' links ({texts})")
             size = extents(about[0])[2:]
             expect(size == (440, 131), f"its client area is 440 x 131 ({size[0]} x {size[1]})")
             # Its white client area on the screen.

@@ -114,15 +114,12 @@ bool IsRateCode(QByteArrayView code);
 // digits, no sign, no exponent, at most MaxRateValueLength characters.
 bool IsRateValue(QByteArrayView value);
 
-// Why the text may not replace a rate file; empty when it may. It may when
-// every line (as SplitLines splits them) is "code=value" with IsRateCode and
-// IsRateValue, no code stands twice (codes match regardless of case), there
-// is at least one line, no zero byte anywhere, and the text ends with a line
-// break. Every rate file the maker's server sends and every text the feed
-// gives ends each line with CR LF; a body without a final break was cut off
-// (a connection that closed early when nothing announced the length), and
-// its last rate may be cut in the middle of its digits. So whatever
-// replaces a rate file reads back, in either edition, as a whole table whose
-// every entry converts. The file already kept is read as it is, whatever it
-// holds; this decides only what may take its place.
-QString RateTextFault(const QByteArray &bytes);
+// How a body's end was known: by a length it declared (Content-Length, the
+// last chunk, a framed protocol) and libcurl saw whole, or only by the
+// connection's close, which a cut looks just like.
+enum class TBodyEnd { Declared, Closed };
+
+// Why the text may not replace a rate file; empty when it may (the rule is
+// in docs/online.md). Only a text whose end came by the close must end with
+// a line break: there a cut inside the last line would keep a wrong rate.
+QString RateTextFault(const QByteArray &bytes, TBodyEnd end = TBodyEnd::Closed);

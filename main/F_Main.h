@@ -4,6 +4,7 @@
 #include "core/U_DateTime.h"
 #include "core/U_Format.h"
 #include "core/U_Rates.h"
+#include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
 
 #include <QList>
@@ -49,6 +50,11 @@ struct TMainOptions
     // How each fetch is made: the program's time-outs and the system's
     // trust store unless a test build says otherwise.
     TDownloadOptions Download;
+    // How a fetched file is written into its place.
+    TWriteFile WriteFile = ReplaceFileContents;
+    // The kept files' places, resolved once at start-up; unset: resolved
+    // here from ExecutablePath and FolderWritable.
+    std::optional<TDataPaths> Paths;
     // Whether a folder may be written to (ResolveDataFile); empty: the
     // user's own right to write.
     TFolderCheck FolderWritable;
@@ -97,7 +103,7 @@ public:
     bool FromSecond() const { return FFromSecond; }
     const TFormatSettings &FormatSettings() const { return FFormatSettings; }
     QString ProgramFolder() const;
-    // The rate file that start-up reads and dates (ResolveDataFile).
+    // The rate file that the window reads and dates.
     QString RateFileName() const;
 
     // The controls, by their design names.
@@ -130,9 +136,9 @@ private:
     void FormCreate();
     void FormDestroy();
     void RefreshOnlineData();
-    TOnlineConfig OnlineConfig() const;
     void Announced(std::function<void()> handler);
-    void FileReplaced(const QString &fileName);
+    void FileReplaced(TDataKind kind);
+    void FetchOver(TDataKind kind);
     void EndRefresh();
     void TakeNewRates();
     void TakeNewBanner();
@@ -143,12 +149,13 @@ private:
     TDateTime CurrentTime() const;
 
     TMainOptions FOptions;
+    TDataPaths FPaths;
     TFormatSettings FFormatSettings;
     std::unique_ptr<TRateList> FRateList;
     bool FFromSecond = false;
     bool FShownOnce = false;
     // The start's refresh, while it may still bring files.
-    std::unique_ptr<TBackgroundRefresh> FRefresh;
+    std::unique_ptr<TDownload> FRefresh;
     // The rate file may still be replaced by it: the update label says so.
     bool FCheckingRates = false;
     bool FCreated = false; // the start-up sequence has run

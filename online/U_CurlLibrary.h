@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -22,10 +23,6 @@ public:
     // The names tried for the process-wide library, in order.
     static std::vector<TCandidate> DefaultCandidates();
 
-    // Replaces the names tried for the process-wide library; takes effect
-    // only before it is first loaded.
-    static void SetCandidates(std::vector<TCandidate> candidates);
-
     // Loads the first candidate that loads and exports every function used
     // here, and initialises it (curl_global_init). Null when none does.
     static std::unique_ptr<TCurlLibrary> Open(const std::vector<TCandidate> &candidates);
@@ -41,10 +38,6 @@ public:
     // application object exists. The thread is joined when the process ends.
     static void LoadInBackground();
 
-    // True once loading the process-wide library has begun, on a background
-    // thread or by a first download.
-    static bool LoadStarted();
-
     TCurlLibrary(const TCurlLibrary &) = delete;
     TCurlLibrary &operator=(const TCurlLibrary &) = delete;
 
@@ -59,12 +52,11 @@ public:
         return FEasyGetInfo(handle, info, value);
     }
 
-    // Runs one transfer to its end as curl_easy_perform does, but wakes at least
-    // every wake interval, so that libcurl calls the transfer's progress
-    // function that often even while no data comes (left to itself it calls
-    // it about once a second then), and a transfer that is asked to stop
-    // ends within that interval.
-    CURLcode Perform(CURL *handle, int wakeMilliseconds) const;
+    // Runs one transfer to its end as curl_easy_perform does, waking at
+    // least every wake interval so the progress function runs that often;
+    // a stop wakes it at once and ends the transfer
+    // (CURLE_ABORTED_BY_CALLBACK).
+    CURLcode Perform(CURL *handle, int wakeMilliseconds, const std::stop_token &stop) const;
 
 private:
     TCurlLibrary() = default;
@@ -83,4 +75,5 @@ private:
     decltype(&curl_multi_perform) FMultiPerform = nullptr;
     decltype(&curl_multi_poll) FMultiPoll = nullptr;
     decltype(&curl_multi_info_read) FMultiInfoRead = nullptr;
+    decltype(&curl_multi_wakeup) FMultiWakeup = nullptr;
 };

@@ -12,14 +12,6 @@
 // The banner base address: the server followed by "/banner/banners/".
 QString BannerBaseUrl(const QString &serverUrl);
 
-// The executable's full path with its extension replaced by ".dat" (".dat"
-// appended when it has none).
-QString GetBannerFileName(const QString &executablePath);
-
-// True when the file needs fetching at now (FileNeedsRefresh: missing,
-// unreadable, older than eight hours or dated too far ahead).
-bool BannerNeedsUpdate(const QString &path, TDateTime now);
-
 // The largest counter body taken.
 inline constexpr qint64 CounterMaxSize = 64LL * 1024;
 // The largest banner picture taken.
@@ -44,21 +36,15 @@ int PickBannerNumber(int count);
 
 using TBannerPicker = std::function<int(int count)>;
 
-// Fetches the counter (kept in memory, so no scratch file can be left
-// behind), picks one of the pictures and fetches it to the target; true
-// when a file exists at the target afterwards, an old one included. A
-// failed counter fetch fetches no picture.
+// Fetches the counter (kept in memory), picks one of the pictures and keeps
+// it at the target; true when a file exists at the target afterwards, an old
+// one included. A failed counter fetch fetches no picture.
 bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSession &session,
                     const TBannerPicker &pick = PickBannerNumber);
 
-// The banner refresh of start-up: DownloadBanner when the banner is stale
-// and its place may be replaced (MayReplaceFile).
+// The banner refresh of start-up: DownloadBanner when the banner is due
+// (BannerNeedsUpdate) and its place may be replaced (MayReplaceFile).
 void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
-
-// True when a start at now will fetch something: the rate file or the
-// banner file is missing or stale (FileNeedsRefresh). RefreshRates and
-// RefreshBanner decide with the same rules.
-bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
 
 // Draws the PNG file onto the 468x60 banner image; false when there is no
 // file. A file that is not a valid picture raises TError and draws nothing.

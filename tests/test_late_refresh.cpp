@@ -464,7 +464,7 @@ void TestLateRefresh::slowDiskDoesNotHoldTheWindow()
     TStaleFolder stale(server);
     std::atomic<bool> writing{false};
     std::atomic<bool> release{false};
-    stale.Options.Download.Replace = [&](const QString &fileName, const QByteArray &bytes) {
+    stale.Options.WriteFile = [&](const QString &fileName, const QByteArray &bytes) {
         writing = true;
         // Bounded, so that a window that waits for the write still opens
         // and the test fails instead of hanging.

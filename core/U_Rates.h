@@ -88,20 +88,12 @@ double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)
 double ConvertAmount(const TRateList &rates, QStringView source, QStringView target, double amount,
                      QChar decimalSeparator);
 
-// The largest rate file the program reads or keeps: a real one is under
-// 1 KiB. A file that may replace the kept one (RateTextFault) is far
-// smaller still: at most 17,576 distinct codes (every three capital
-// letters) of at most MaxRateValueLength digits, some 450 KiB; the cap
-// bounds what is received before that check and what an old file costs.
+// The largest rate file read or received; one that may replace the kept one
+// is far smaller (docs/online.md).
 inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
 
-// The longest rate value that may replace a rate file. The rates published
-// have well under ten characters. With twenty the smallest rate is 1e-18
-// ("0.000000000000000001") and the largest just under 1e20, so a conversion
-// multiplies an amount by at most about 1e38: only an amount above about
-// 1.8e270 overflows, and that raises the overflow error, as ConvertAmount
-// does for any result too large. A double holds some 16 significant digits,
-// so the digits of a longer rate beyond those are read rounded.
+// The longest rate value that may replace a rate file: published rates have
+// under ten characters, and twenty keep every conversion far from overflow.
 inline constexpr qsizetype MaxRateValueLength = 20;
 
 // True for a code that may stand in a rate file that replaces another: three

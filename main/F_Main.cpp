@@ -15,7 +15,6 @@
 #include "core/U_LocalFile.h"
 #include "data/U_Data.h"
 #include "online/CMSysUtils.h"
-#include "online/U_Refresh.h"
 #include "online/U_banner.h"
 
 #include <QApplication>

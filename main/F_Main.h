@@ -4,7 +4,6 @@
 #include "core/U_DateTime.h"
 #include "core/U_Format.h"
 #include "core/U_Rates.h"
-#include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
 
 #include <QList>
@@ -21,16 +20,12 @@ class QLabel;
 class QToolButton;
 class TAmountEdit;
 class TCurrencyPicker;
+class TDownload;
 class TForm3;
 class TImage;
 
 // How long the start waits for its online refresh before the window opens
-// without it. On a healthy network the whole refresh takes a few hundred
-// milliseconds, so the usual stale start still opens with what it fetched,
-// filled once; and about a second is as long as a start may take before its
-// user feels kept waiting on something rather than served. A refresh that
-// takes longer goes on behind the open window, which takes in its files
-// when they come (see TForm2::FileReplaced).
+// without it: a healthy network's refresh fits, and a user barely waits.
 inline constexpr std::chrono::milliseconds StartUpBudget{1000};
 
 // What the main window needs from outside: where the program lives, where it

@@ -9,10 +9,8 @@
 #include <utility>
 #include <vector>
 
-// libcurl, loaded at run time when the first download needs it. The
-// system's libcurl brings a few dozen shared libraries of its own (TLS,
-// Kerberos, LDAP, SSH...), which every start would otherwise map and
-// relocate even when nothing is fetched.
+// libcurl, loaded at run time when the first download needs it: its few
+// dozen libraries cost every start that fetches nothing otherwise.
 class TCurlLibrary
 {
 public:
@@ -27,15 +25,12 @@ public:
     // here, and initialises it (curl_global_init). Null when none does.
     static std::unique_ptr<TCurlLibrary> Open(const std::vector<TCandidate> &candidates);
 
-    // The process-wide library, loaded and initialised on first use. Safe
-    // from any thread: a caller that comes while another thread loads it
-    // waits for that load instead of loading again. Null when libcurl cannot
-    // be loaded; downloads then fail.
+    // The process-wide library, loaded once on first use from any thread;
+    // null when libcurl cannot be loaded, and downloads then fail.
     static const TCurlLibrary *Instance();
 
-    // Starts loading the process-wide library on a background thread and
-    // returns at once; call it from the main thread, which may be before the
-    // application object exists. The thread is joined when the process ends.
+    // Starts loading it on a background thread, joined at exit; call it from
+    // the main thread, before the application object if need be.
     static void LoadInBackground();
 
     TCurlLibrary(const TCurlLibrary &) = delete;

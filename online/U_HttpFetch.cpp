@@ -479,7 +479,8 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
             return result = FetchFailed;
         }
         chunked = false;
-        const CURLcode performed = curl->Perform(handle, int(StopLatency.count()), options.Stop);
+        const CURLcode performed =
+            curl->Perform(handle, int(StallCheckInterval.count()), options.Stop);
         if (performed != CURLE_OK) {
             body.clear();
             const QString detail =

@@ -66,7 +66,7 @@ struct TDownloadOptions
 };
 
 // The longest a transfer waits between looks at its stall watch.
-inline constexpr std::chrono::milliseconds StopLatency{100};
+inline constexpr std::chrono::milliseconds StallCheckInterval{100};
 
 inline bool StopRequested(const TDownloadOptions &options)
 {

@@ -23,11 +23,8 @@ TBodyKind CounterBody();
 // picture that the reader reads whole without error.
 TBodyKind BannerPictureBody();
 
-// The number of pictures on offer from the counter's contents: its first
-// line (up to the first CR, LF or zero byte; the rest is not looked at) read
-// as a signed 32-bit whole number (StrToInt, which raises the "is not a
-// valid integer value" error). An empty file, 0 and a negative count all
-// mean one picture.
+// The number of pictures on offer: the counter's first line as StrToInt
+// reads it (raising its error); empty, 0 and negative mean one.
 int BannerCount(const QByteArray &counterFile);
 
 // Picks a picture number from 1 to count, uniformly, with a generator seeded
@@ -46,15 +43,8 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
 // (BannerNeedsUpdate) and its place may be replaced (MayReplaceFile).
 void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
 
-// Draws the PNG file onto the 468x60 banner image; false when there is no
-// file. A file that is not a valid picture raises TError and draws nothing.
-//   Opaque and one-transparent-colour pictures are stretched to 468x60
-//   without smoothing: banner pixel (x, y) shows picture pixel
-//   (x * width / 468, y * height / 60), whole-number division; where that
-//   pixel is the transparent colour the banner pixel stays as it was.
-//   Pictures with partial transparency are drawn at their own size from
-//   (0, 0), cut at 468x60, each channel blended as
-//   (a * src + (255 - a) * dst + 255) / 256.
+// Draws the PNG file onto the 468x60 banner image (docs/online.md, "The
+// banner"); false when there is no file, TError for one that is no picture.
 bool DrawBanner(QImage &canvas, const QString &path);
 
 // The drawing half of DrawBanner, for a picture already decoded.

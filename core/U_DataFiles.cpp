@@ -108,17 +108,17 @@ TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &w
             ResolveDataFile(GetBannerFileName(executablePath), writable)};
 }
 
-bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
+bool RatesNeedRefresh(const QString &rateFile, TInstant now)
 {
     return FileNeedsRefresh(rateFile, now);
 }
 
-bool BannerNeedsUpdate(const QString &path, TDateTime now)
+bool BannerNeedsUpdate(const QString &path, TInstant now)
 {
     return FileNeedsRefresh(path, now);
 }
 
-bool OnlineRefreshDue(const TDataPaths &paths, TDateTime now)
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now)
 {
     return RatesNeedRefresh(paths.Rates.Read, now) || BannerNeedsUpdate(paths.Banner.Read, now);
 }

@@ -76,8 +76,8 @@ TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &w
 
 // When a kept file is due: FileNeedsRefresh of where it is read. The rate
 // file and the banner share the rule.
-bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
-bool BannerNeedsUpdate(const QString &path, TDateTime now);
+bool RatesNeedRefresh(const QString &rateFile, TInstant now);
+bool BannerNeedsUpdate(const QString &path, TInstant now);
 
 // True when a start at now will fetch something: some kept file is due.
-bool OnlineRefreshDue(const TDataPaths &paths, TDateTime now);
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now);

@@ -211,7 +211,7 @@ void TForm2::FormDestroy()
 
 void TForm2::RefreshOnlineData()
 {
-    const TDateTime now = CurrentTime();
+    const TInstant now = CurrentTime();
     if (!OnlineRefreshDue(FPaths, now))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
@@ -470,7 +470,7 @@ QString TForm2::RateFileName() const
     return FPaths.Rates.Current();
 }
 
-TDateTime TForm2::CurrentTime() const
+TInstant TForm2::CurrentTime() const
 {
     return FOptions.Clock ? FOptions.Clock() : Now();
 }

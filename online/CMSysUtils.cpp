@@ -24,7 +24,7 @@ QString AsciiLower(QString text)
 
 } // namespace
 
-TDownload::TDownload(const TOnlineConfig &config, TDateTime now, std::chrono::milliseconds time,
+TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
                      const TDownloadOptions &options, TWriteFile write, QObject *receiver,
                      TRefreshListener listener)
     : FConfig(config), FNow(now), FTime(time), FOptions(options), FWrite(std::move(write)),

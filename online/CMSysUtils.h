@@ -30,7 +30,7 @@ class TDownload
 public:
     // Starts the refresh; without a thread to spare it never runs and
     // counts as ended at once.
-    TDownload(const TOnlineConfig &config, TDateTime now, std::chrono::milliseconds time,
+    TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
               const TDownloadOptions &options, TWriteFile write, QObject *receiver,
               TRefreshListener listener);
     TDownload(const TDownload &) = delete;
@@ -54,7 +54,7 @@ private:
     void Announce(std::function<void()> what);
 
     const TOnlineConfig FConfig;
-    const TDateTime FNow;
+    const TInstant FNow;
     const std::chrono::milliseconds FTime;
     const TDownloadOptions FOptions;
     const TWriteFile FWrite;

@@ -93,13 +93,13 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, 
     return contents;
 }
 
-bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
+bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.Rates;
     if (!RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
         return false;
     // A feed's date is a day in universal time.
-    const QDate today = QDateTimeFromDateTime(now).toUTC().date();
+    const QDate today = UtcDate(now);
     const std::optional<QByteArray> body = session.Fetch(RatesUrlOf(config), RateFileBody(today));
     return body && session.Keep(TDataKind::Rates, file.Write, *body);
 }

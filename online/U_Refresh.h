@@ -78,4 +78,4 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
 // Fetches the rate file when it is due (RatesNeedRefresh) and its place may
 // be replaced, and keeps what RateFileContents makes of the body. True only
 // when a fetch was made and its file kept.
-bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
+bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);

@@ -129,7 +129,7 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
     return QFileInfo::exists(target);
 }
 
-void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
+void RefreshBanner(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.Banner;
     if (BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write) && file.MakeWriteFolder())

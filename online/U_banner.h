@@ -41,7 +41,7 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
 
 // The banner refresh of start-up: DownloadBanner when the banner is due
 // (BannerNeedsUpdate) and its place may be replaced (MayReplaceFile).
-void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
+void RefreshBanner(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
 
 // Draws the PNG file onto the 468x60 banner image (docs/online.md, "The
 // banner"); false when there is no file, TError for one that is no picture.

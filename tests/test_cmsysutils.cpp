@@ -307,7 +307,7 @@ void TestCMSysUtils::destroyEndsAStalledTransfer()
     const QByteArray old = "JPY=160\r\n";
     folder.WriteRates(old); // a day old by the refresh's clock
     QObject receiver;
-    auto download = std::make_unique<TDownload>(RefreshConfig(server, path, folder), Now() + 1.0,
+    auto download = std::make_unique<TDownload>(RefreshConfig(server, path, folder), Now() + 24h,
                                                 30s, TDownloadOptions(), ReplaceFileContents,
                                                 &receiver, TRefreshListener());
     QTRY_COMPARE(server.RequestedPaths(), QStringList{path});
@@ -341,7 +341,7 @@ void TestCMSysUtils::writeUnderWayIsFinished()
     };
     QObject receiver;
     auto download = std::make_unique<TDownload>(RefreshConfig(server, "/rates", folder),
-                                                Now() + 1.0, 30s, QuickDownloadOptions(), slowDisk,
+                                                Now() + 24h, 30s, QuickDownloadOptions(), slowDisk,
                                                 &receiver, TRefreshListener());
     QTRY_VERIFY(writing.load());
 

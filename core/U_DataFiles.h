@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // Where one of the two fetched files (the rate file, the banner file) is read
 // and written.
@@ -61,6 +62,13 @@ enum class TDataKind { Rates, Banner };
 // member here and one more case in File.
 struct TDataPaths
 {
+    // Not an aggregate: a list of loose paths must not fill its members.
+    TDataPaths() = default;
+    TDataPaths(TDataFile rates, TDataFile banner)
+        : Rates(std::move(rates)), Banner(std::move(banner))
+    {
+    }
+
     TDataFile Rates;
     TDataFile Banner;
 

@@ -2,8 +2,8 @@
 // refresh still waits: in a name lookup that never gets an answer, a
 // connection that is never accepted, a TLS handshake that never comes, and
 // a body that falls silent. The process runs in a mount and network
-// namespace of its own, where the name server is a socket on loopback that
-// reads and never replies.
+// namespace of its own (it needs root), where the name server is a socket on
+// loopback that reads and never replies.
 
 #include "TestConfig.h"
 #include "TestHttpServer.h"
@@ -168,7 +168,7 @@ void TestCloseTime::closeEndsTheProcess_data()
 void TestCloseTime::closeEndsTheProcess()
 {
     QFETCH(QString, phase);
-    if (!NamespaceFault.isEmpty())
+    if (phase == QLatin1String("lookup") && !NamespaceFault.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no namespace of its own (") + NamespaceFault
                          + QStringLiteral("): the test cannot own a name server")));
     if (phase == QLatin1String("lookup")) {

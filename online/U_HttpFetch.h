@@ -110,17 +110,6 @@ bool IsMarkup(const QByteArray &body);
 // the outcome to OnlineLog. Blocks; runs on the download thread (TDownload).
 int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body);
 
-// Replaces the file with the bytes: they go to a new temporary file beside
-// it, every write is checked, the file is flushed and synced to the disk and
-// only then renamed over the target (over the file a link leads to, for a
-// link), and the folder is synced so that the rename lasts too. A new file
-// gets the mode of any new file (0666 less the umask); a replaced one keeps
-// its mode (unless its owner could not read it). False when any step fails
-// (a full disk, an unwritable folder, a target that MayReplaceFile refuses);
-// the target is then left byte for byte as it was and the temporary file is
-// removed.
-bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes);
-
 // Loads and initialises libcurl once per process, on first use; safe to
 // call from any thread, and waits for a load that PreloadHttp started. False
 // when libcurl cannot be loaded: every download then fails.

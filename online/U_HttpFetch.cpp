@@ -102,9 +102,12 @@ QString LogText(const QString &text)
             shown += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
         } else if (c == u'\\') {
             shown += QLatin1String("\\\\");
-        } else if (QChar::category(c) == QChar::Other_Format || QChar::isSurrogate(c)) {
+        } else if (const QChar::Category kind = QChar::category(c);
+                   kind == QChar::Other_Format || kind == QChar::Separator_Line
+                   || kind == QChar::Separator_Paragraph || QChar::isSurrogate(c)) {
             // Surrogates are written one by one too: a lone one is no
             // character, and an invisible character may hide behind a pair.
+            // A line or paragraph separator would break the log's line.
             shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
         } else {
             shown += text[i];
@@ -115,6 +118,28 @@ QString LogText(const QString &text)
 
 namespace {
 
+// Where the address's authority (user, password, host) begins; -1 when it
+// has none.
+qsizetype AuthorityStart(const QString &url)
+{
+    // A scheme is a letter and then letters, digits, "+", "-" or ".": a
+    // "://" further on belongs to the path or the query.
+    qsizetype scheme = 0;
+    while (scheme < url.size() && url[scheme].unicode() < 128
+           && (url[scheme].isLetter()
+               || (scheme > 0
+                   && (url[scheme].isDigit() || url[scheme] == u'+' || url[scheme] == u'-'
+                       || url[scheme] == u'.'))))
+        ++scheme;
+    if (scheme > 0 && QStringView(url).sliced(scheme).startsWith(QLatin1String("://")))
+        return scheme + 3;
+    if (url.startsWith(QLatin1String("//")))
+        return 2;
+    if (url.startsWith(u'/') || url.startsWith(u'?') || url.startsWith(u'#'))
+        return -1;
+    return 0;
+}
+
 // The address with its user, password, query and fragment replaced, its
 // characters as they were.
 QString HiddenAddress(const QString &url)
@@ -122,12 +147,14 @@ QString HiddenAddress(const QString &url)
     // Split by hand, not by a URL parser: an address a server sent may be
     // anything, and what it holds must not reach the log in any form.
     QString shown = url;
-    const qsizetype scheme = shown.indexOf(QLatin1String("://"));
-    const qsizetype authority = scheme < 0 ? 0 : scheme + 3;
-    qsizetype end = authority;
+    // Without a scheme libcurl takes the address as host and path, so
+    // "user:secret@host/path" carries credentials too; only a reference that
+    // starts with its path, query or fragment has no authority.
+    const qsizetype authority = AuthorityStart(shown);
+    qsizetype end = std::max<qsizetype>(authority, 0);
     while (end < shown.size() && shown[end] != u'/' && shown[end] != u'?' && shown[end] != u'#')
         ++end;
-    if (scheme >= 0) {
+    if (authority >= 0) {
         const qsizetype at = shown.lastIndexOf(u'@', end - 1);
         if (at >= authority) {
             shown.replace(authority, at - authority, QStringLiteral("***"));

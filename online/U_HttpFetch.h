@@ -19,11 +19,11 @@ Q_DECLARE_LOGGING_CATEGORY(OnlineLog)
 // "https://***@host/path?***#***"; the rest passed through LogText.
 QString LogAddress(const QString &url);
 
-// Text as the log shows it: every control character (C0, DEL, C1) and
-// every invisible formatting one (the bidirectional overrides, say) written
-// as "\x1b" or "\u202e", and a backslash as "\\", so that nothing a server
-// sends can move the cursor, colour or rewrite a terminal, or pass for
-// something else.
+// Text as the log shows it: every control character (C0, DEL, C1), line or
+// paragraph separator and invisible formatting one (the bidirectional
+// overrides, say) written as "\x1b" or "\u202e", and a backslash as "\\",
+// so that nothing a server sends can move the cursor, colour or rewrite a
+// terminal, break a log line, or pass for something else.
 QString LogText(const QString &text);
 
 // The largest body a download takes when its kind names no smaller cap.

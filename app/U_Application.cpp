@@ -6,6 +6,8 @@
 #include "controls/U_Pictures.h"
 #include "core/Edition.h"
 #include "core/U_DataFiles.h"
+#include "core/U_LocalFile.h"
+#include "core/U_Rates.h"
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
@@ -112,6 +114,20 @@ void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths)
         PreloadHttp();
 }
 
+// A write killed before its rename may have left a temporary file beside a
+// data file; later starts remove it.
+void RemoveLeftoversOfKilledWrites(const TDataPaths &paths)
+{
+    const QString store = UserDataFolder();
+    for (const TDataFile *file : {&paths.Rates, &paths.Banner}) {
+        RemoveLeftoverTemporaries(file->Write);
+        const QString stored =
+            store.isEmpty() ? QString() : QDir(store).filePath(QFileInfo(file->Write).fileName());
+        if (!stored.isEmpty() && stored != file->Write)
+            RemoveLeftoverTemporaries(stored);
+    }
+}
+
 // The application and its windows, until the main window is closed.
 int RunApplication(int &argc, char **argv, const TAppConfig &config)
 {
@@ -124,11 +140,14 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     // look at the data files below.
     QCoreApplication::setApplicationName(Edition().ApplicationTitle);
     MoveOldUserStore();
-    // The kept files' places, resolved once for the window and its refresh.
+    // The kept files' places, resolved once for the start, the window and its
+    // refresh.
     const QString executable = ProgramFilePath(argc, argv);
     std::optional<TDataPaths> paths;
     if (!executable.isEmpty())
         paths = ResolveDataPaths(executable, config.FolderWritable);
+    if (paths)
+        RemoveLeftoversOfKilledWrites(*paths);
     PreloadHttpWhenDue(paths);
     QApplication application(argc, argv);
     // Ties the windows to the edition's menu entry.

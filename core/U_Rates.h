@@ -9,10 +9,9 @@
 #include <vector>
 
 // The rate table: text lines "CODE=rate", line 0 the program's own euro line,
-// the rate file's lines after it in file order. The lines are kept in one
-// text with the end of each, not as a string each: a file of a million
-// short lines would otherwise cost some fifty bytes a line. The table costs
-// two bytes a character and four a line.
+// then the rate file's lines in file order. One text and an end offset per
+// line, since a string per line costs some fifty bytes in a file of a
+// million short lines.
 class TRateList
 {
 public:
@@ -66,9 +65,7 @@ QStringList SplitLines(const QByteArray &bytes);
 std::optional<QString> FirstLine(const QByteArray &bytes);
 
 // The rate table of a rate file's contents: the euro line first, then the
-// file's lines, with every foreign decimal separator turned into the own one.
-// Its memory is about three times the file's size at most (a file of empty
-// lines: four bytes a line).
+// file's lines, every foreign decimal separator turned into the own one.
 TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
                        QChar foreignSeparator, QChar ownSeparator);
 
@@ -88,22 +85,19 @@ double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)
 double ConvertAmount(const TRateList &rates, QStringView source, QStringView target, double amount,
                      QChar decimalSeparator);
 
-// The largest rate file read or received; one that may replace the kept one
-// is far smaller (docs/online.md).
+// The largest rate file read or kept: a real one is under 1 KiB, and the
+// largest table RateTextFault lets through some 450 KiB.
 inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
 
-// The longest rate value that may replace a rate file: published rates have
-// under ten characters, and twenty keep every conversion far from overflow.
+// The longest rate value a new rate file may hold: room for any published
+// rate, and no sane amount overflows when converted (docs/online.md).
 inline constexpr qsizetype MaxRateValueLength = 20;
 
-// True for a code that may stand in a rate file that replaces another: three
-// capital letters, as every code of the catalogue is written.
+// Three capital letters, as every code of the catalogue is written.
 bool IsRateCode(QByteArrayView code);
 
-// True for a value that may stand in a rate file that replaces another, or
-// in the daily feed: a positive number in either edition's reading, written
-// as digits with at most one decimal separator ("." or ",") followed by
-// digits, no sign, no exponent, at most MaxRateValueLength characters.
+// A positive plain decimal (at most one "." or ","; no sign, no exponent) of
+// at most MaxRateValueLength characters, so that both editions read it.
 bool IsRateValue(QByteArrayView value);
 
 // How a body's end was known: by a length it declared (Content-Length, the
@@ -111,7 +105,8 @@ bool IsRateValue(QByteArrayView value);
 // connection's close, which a cut looks just like.
 enum class TBodyEnd { Declared, Closed };
 
-// Why the text may not replace a rate file; empty when it may (the rule is
-// in docs/online.md). Only a text whose end came by the close must end with
-// a line break: there a cut inside the last line would keep a wrong rate.
+// Why the text may not replace the kept rate file; empty when it may. Only a
+// whole table that reads back and converts in either edition replaces it
+// (the rules: docs/online.md); the kept file is read whatever it holds. Only
+// a text whose end came by the close must end with a line break.
 QString RateTextFault(const QByteArray &bytes, TBodyEnd end = TBodyEnd::Closed);

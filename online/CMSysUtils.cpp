@@ -1,6 +1,7 @@
 #include "online/CMSysUtils.h"
 
 #include "core/U_Errors.h"
+#include "core/U_LocalFile.h"
 #include "online/U_banner.h"
 
 #include <QDesktopServices>

@@ -2,6 +2,7 @@
 
 #include "core/U_DataFiles.h"
 #include "core/U_DateTime.h"
+#include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
 #include "online/U_HttpFetch.h"
 

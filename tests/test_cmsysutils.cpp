@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "core/U_DataFiles.h"
+#include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"

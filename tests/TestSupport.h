@@ -15,6 +15,18 @@
 
 #include <memory>
 
+// What the tests look at inside the main window: its calculator and the
+// regional settings it read.
+class TForm2Probe
+{
+public:
+    static const TConverter &Converter(const TForm2 &form) { return form.FConverter; }
+    static const TFormatSettings &FormatSettings(const TForm2 &form)
+    {
+        return form.FFormatSettings;
+    }
+};
+
 // Answers the program's message boxes during a test and remembers them.
 class TDialogRecorder
 {

@@ -233,7 +233,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         TSpinButton *button = form->ed1->SpinButton();
-        button->SetRepeatIntervals(20, 5);
+        TSpinButtonProbe::SetRepeatIntervals(*button, 20, 5);
 
         // The real box: the user lets go of the mouse over it, then reads
         // it for a while before pressing OK.
@@ -256,7 +256,7 @@ private slots:
         answer.stop();
         QCOMPARE(boxes, QStringList{"'abc' is not a valid floating point value."});
         QCOMPARE(form->ed1->text(), QStringLiteral("2.00"));
-        QVERIFY(!button->IsHeld());
+        QVERIFY(!TSpinButtonProbe::IsHeld(*button));
 
         // A rescue click is a plain click: one step.
         form->cur2->SetSelection(1);

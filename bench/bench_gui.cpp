@@ -167,15 +167,18 @@ void BM_OpenPickerListFirst(benchmark::State &state)
 BENCHMARK(BM_OpenPickerListFirst)->Apply(ThreeLetterTableSizes);
 
 // A local rate file of 599,186 "USD=1" lines, read as it stands (no
-// download like it may replace one): opening the first (0) or the second
-// (1) picker's list for the first time in a window just made.
+// download like it may replace one), or of as many different codes:
+// opening the first (0) or the second (1) picker's list for the first time
+// in a window just made.
 constexpr int LocalFileLines = 599186;
 
 void BM_OpenLongLocalList(benchmark::State &state)
 {
     QByteArray text;
     for (int i = 0; i < LocalFileLines; ++i)
-        text += "USD=1\r\n";
+        text += state.range(1) == 0
+                    ? QByteArray("USD=1\r\n")
+                    : QByteArray::number(i, 36).toUpper().rightJustified(4, '0') + "=1\n";
     TProgramFolder folder(text);
     if (!folder.Ready()) {
         state.SkipWithError("cannot write the rate file");
@@ -198,7 +201,10 @@ void BM_OpenLongLocalList(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenLongLocalList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLongLocalList)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"picker", "distinct"})
+    ->Unit(benchmark::kMillisecond);
 
 // Opening it again, once it was opened and closed.
 void BM_OpenPickerListAgain(benchmark::State &state)

@@ -72,8 +72,17 @@ int TPickerModel::WidestTextWidth(const QFontMetrics &metrics) const
     std::vector<TCandidate> candidates;
     int widest = 0; // measured whole
     int least = 0;  // a width that some text surely has
-    for (int i = 0, n = rowCount(); i < n; ++i) {
-        const QString text = Entry(i).Text;
+    QString previous;
+    // Every table a download may bring is measured whole; a longer local
+    // file over its first entries (one cut further down shows whole in its
+    // tooltip).
+    const int examined = qMin(rowCount(), MaxMeasuredEntries);
+    for (int i = 0; i < examined; ++i) {
+        QString text = Entry(i).Text;
+        // A long table of one line over and over (an old file, say) has
+        // one width.
+        if (i > 0 && text == previous)
+            continue;
         int sum = 0;
         bool plain = true;
         for (const QChar c : text) {
@@ -92,18 +101,27 @@ int TPickerModel::WidestTextWidth(const QFontMetrics &metrics) const
         if (!plain) {
             widest = qMax(widest, metrics.horizontalAdvance(text));
             least = qMax(least, widest);
-            continue;
+        } else {
+            const int bound = slack * int(text.size());
+            least = qMax(least, sum - bound);
+            if (sum + bound >= least)
+                candidates.push_back({sum + bound, i});
         }
-        const int bound = slack * int(text.size());
-        least = qMax(least, sum - bound);
-        if (sum + bound >= least)
-            candidates.push_back({sum + bound, i});
+        previous = std::move(text);
     }
+    std::erase_if(candidates, [least](const TCandidate &c) { return c.Most < least; });
     std::sort(candidates.begin(), candidates.end(),
               [](const TCandidate &a, const TCandidate &b) { return a.Most > b.Most; });
+    // Texts that all could be the widest are measured whole up to a
+    // number; past it the widest of their bounds stands in (a list then a
+    // few pixels wider than it needs, never narrower).
+    constexpr int MaxMeasured = 256;
+    int measured = 0;
     for (const TCandidate &candidate : candidates) {
         if (candidate.Most < widest)
             break;
+        if (++measured > MaxMeasured)
+            return qMax(widest, candidate.Most);
         widest = qMax(widest, metrics.horizontalAdvance(Entry(candidate.Position).Text));
     }
     return widest;

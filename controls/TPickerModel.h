@@ -40,8 +40,9 @@ public:
     TPickerEntry Entry(int position) const; // empty for a position out of range
 
     // The width of the widest entry's text in the font, as
-    // metrics.horizontalAdvance gives it.
+    // metrics.horizontalAdvance gives it, among the first MaxMeasuredEntries.
     int WidestTextWidth(const QFontMetrics &metrics) const;
+    static constexpr int MaxMeasuredEntries = 65536;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -239,8 +239,12 @@ void TForm2::FillCurrencyPickers()
 
 TPickerEntry TForm2::PickerEntry(int index) const
 {
+    // An old rate file may hold one code over and over: its entry is made
+    // once, not for every line a list asks for.
     const QStringView code = FConverter.Code(index);
-    return {CurrencyEntryText(code), GetCurrencyIndex(code), code.toString()};
+    if (code != FLastEntry.Code || FLastEntry.Text.isEmpty())
+        FLastEntry = {CurrencyEntryText(code), GetCurrencyIndex(code), code.toString()};
+    return FLastEntry;
 }
 
 QString TForm2::GetPickedCode(int position) const

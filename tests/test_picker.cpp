@@ -212,6 +212,21 @@ private slots:
         }
     }
 
+    // A long table of one line repeated (an old local file) is measured as
+    // one text; the entry that differs still counts.
+    void widestTextWidthOfARepeatedLine()
+    {
+        const QFontMetrics metrics(PixelFont(QStringLiteral("Arial"), 16));
+        const QString usd = QStringLiteral("USD United States Dollar");
+        const QString wide = QStringLiteral("WWW WWWWWWWWWWWWWWWWWWWWWWWWW");
+        constexpr int Count = 60000;
+        TPickerModel model;
+        model.SetSource(Count, [&](int i) { return TPickerEntry{i == Count - 2 ? wide : usd}; });
+        QCOMPARE(model.WidestTextWidth(metrics), metrics.horizontalAdvance(wide));
+        model.SetSource(Count, [&](int) { return TPickerEntry{usd}; });
+        QCOMPARE(model.WidestTextWidth(metrics), metrics.horizontalAdvance(usd));
+    }
+
     // Every picker event runs a conversion, and a rate that cannot be read
     // fails each one with an error box: the one box is start-up's own.
     void startUpRaisesNoPickerEvent()

@@ -143,10 +143,11 @@ int TCurrencyPicker::ListWidth() const
     return FWidestEntry + chrome;
 }
 
-void TCurrencyPicker::SetEntries(int count, TPickerModel::TSource source)
+void TCurrencyPicker::SetEntries(int count, TPickerModel::TSource source,
+                                 TPickerModel::TCodes codes)
 {
     const QScopedValueRollback guard(FProgramChange, true);
-    FModel->SetSource(count, std::move(source));
+    FModel->SetSource(count, std::move(source), std::move(codes));
     setCurrentIndex(-1);
 }
 

@@ -36,7 +36,7 @@ public:
     // Replaces every entry by count entries that source makes when they are
     // shown or read; the picker holds none of them (a rate file may have
     // hundreds of thousands of lines). No entry is selected afterwards.
-    void SetEntries(int count, TPickerModel::TSource source);
+    void SetEntries(int count, TPickerModel::TSource source, TPickerModel::TCodes codes = {});
     QString EntryText(int position) const;
     int EntryImageIndex(int position) const;
     QString EntryCode(int position) const; // the currency code, not parsed from the text

@@ -9,17 +9,23 @@ TPickerModel::TPickerModel(QObject *parent) : QAbstractListModel(parent)
 {
 }
 
-void TPickerModel::SetSource(int count, TSource source)
+void TPickerModel::SetSource(int count, TSource source, TCodes codes)
 {
     beginResetModel();
     FSourceCount = source ? qMax(count, 0) : 0;
     FSource = std::move(source);
+    FCodes = std::move(codes);
     endResetModel();
 }
 
 TPickerEntry TPickerModel::Entry(int position) const
 {
     return position < 0 || position >= FSourceCount ? TPickerEntry() : FSource(position);
+}
+
+QString TPickerModel::Code(int position) const
+{
+    return position < 0 || position >= FSourceCount || !FCodes ? QString() : FCodes(position);
 }
 
 int TPickerModel::rowCount(const QModelIndex &parent) const
@@ -37,7 +43,7 @@ QVariant TPickerModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole: return Entry(index.row()).Text;
     case ImageIndexRole: return Entry(index.row()).ImageIndex;
-    case CodeRole: return Entry(index.row()).Code;
+    case CodeRole: return Code(index.row());
     default: return {};
     }
 }

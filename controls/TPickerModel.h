@@ -7,13 +7,12 @@
 #include <functional>
 #include <vector>
 
-// One entry of a currency picker: its text, the index of its coin in the
-// picker's image list (-1: none), and the currency code it stands for.
+// One entry of a currency picker: its text and the index of its coin in the
+// picker's image list (-1: none).
 struct TPickerEntry
 {
     QString Text;
     int ImageIndex = -1;
-    QString Code;
 };
 
 // A currency picker's entries. A rate file may have hundreds of thousands of
@@ -32,12 +31,15 @@ public:
     static constexpr int CodeRole = Qt::UserRole + 2;
 
     using TSource = std::function<TPickerEntry(int position)>;
+    using TCodes = std::function<QString(int position)>;
 
     explicit TPickerModel(QObject *parent = nullptr);
 
-    // Replaces every entry by count entries of the source.
-    void SetSource(int count, TSource source);
+    // Replaces every entry by count entries of the source, whose currency
+    // codes the codes give (none without them).
+    void SetSource(int count, TSource source, TCodes codes = {});
     TPickerEntry Entry(int position) const; // empty for a position out of range
+    QString Code(int position) const;       // empty for a position out of range
 
     // The width of the widest entry's text in the font, as
     // metrics.horizontalAdvance gives it, among the first MaxMeasuredEntries.
@@ -51,4 +53,5 @@ public:
 private:
     int FSourceCount = 0;
     TSource FSource;
+    TCodes FCodes;
 };

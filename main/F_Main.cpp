@@ -231,20 +231,25 @@ void TForm2::FillCurrencyPickers()
     // One entry for each line of the rate table, made from the line when
     // it is shown or read: the pickers hold nothing per line.
     const int count = int(qMin<qsizetype>(FConverter.Count(), std::numeric_limits<int>::max()));
+    FLastEntry = {-2, {}}; // made from the table before
     for (TCurrencyPicker *picker : {cur1, cur2})
-        picker->SetEntries(count, [this](int index) { return PickerEntry(index); });
+        picker->SetEntries(
+            count, [this](int index) { return PickerEntry(index); },
+            [this](int index) { return FConverter.Code(index).toString(); });
     cur1->SetSelection(FConverter.First());
     cur2->SetSelection(FConverter.Second());
 }
 
 TPickerEntry TForm2::PickerEntry(int index) const
 {
-    // An old rate file may hold one code over and over: its entry is made
-    // once, not for every line a list asks for.
+    // An old rate file may hold one code over and over: a list that asks
+    // for its lines in turn gets each line's entry made once.
     const QStringView code = FConverter.Code(index);
-    if (code != FLastEntry.Code || FLastEntry.Text.isEmpty())
-        FLastEntry = {CurrencyEntryText(code), GetCurrencyIndex(code), code.toString()};
-    return FLastEntry;
+    const int last = FLastEntry.first;
+    if (index != last && (index != last + 1 || code != FConverter.Code(last)))
+        FLastEntry.second = {CurrencyEntryText(code), GetCurrencyIndex(code)};
+    FLastEntry.first = index;
+    return FLastEntry.second;
 }
 
 QString TForm2::GetPickedCode(int position) const

@@ -137,7 +137,7 @@ private:
     TFormatSettings FFormatSettings;
     // The rate table (FRateList), the chosen entries and the direction.
     TConverter FConverter;
-    mutable TPickerEntry FLastEntry; // the entry PickerEntry made last
+    mutable std::pair<int, TPickerEntry> FLastEntry{-2, {}}; // the last line PickerEntry made
     bool FShownOnce = false;
     // The start's refresh, while it may still bring files.
     std::unique_ptr<TBackgroundRefresh> FRefresh;

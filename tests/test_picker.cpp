@@ -35,9 +35,12 @@ struct TPickerFixture
     explicit TPickerFixture(const QStringList &texts = Entries)
     {
         Picker->SetImages(Images);
-        Picker->SetEntries(int(texts.size()), [this, texts](int i) {
-            return TPickerEntry{texts[i], i % int(Images.size()), texts[i].left(3)};
-        });
+        Picker->SetEntries(
+            int(texts.size()),
+            [this, texts](int i) {
+                return TPickerEntry{texts[i], i % int(Images.size())};
+            },
+            [texts](int i) { return texts[i].left(3); });
         Picker->SetSelection(0);
         Picker->setGeometry(10, 10, 240, 30);
         Other->setGeometry(10, 50, 100, 26);
@@ -147,10 +150,10 @@ private slots:
         int made = 0;
         const auto source = [&made](int position) {
             ++made;
-            return TPickerEntry{QStringLiteral("C%1 name").arg(position), position % 3,
-                                QStringLiteral("C%1").arg(position)};
+            return TPickerEntry{QStringLiteral("C%1 name").arg(position), position % 3};
         };
-        model.SetSource(1000, source);
+        model.SetSource(1000, source,
+                        [](int position) { return QStringLiteral("C%1").arg(position); });
         QCOMPARE(model.rowCount(), 1000);
         QCOMPARE(model.Entry(999).Text, QStringLiteral("C999 name"));
         QCOMPARE(model.data(model.index(5), TPickerModel::ImageIndexRole).toInt(), 2);

@@ -4,10 +4,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
-#include "controls/TSpinButton.h"
-#include "controls/U_Accessible.h"
 #include "controls/U_Dialogs.h"
-#include "controls/U_Fonts.h"
 #include "controls/U_Pictures.h"
 #include "core/Edition.h"
 #include "core/U_DataFiles.h"
@@ -19,12 +16,8 @@
 #include "online/U_banner.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QShortcut>
-#include <QToolButton>
 
 #include <limits>
 #include <new>

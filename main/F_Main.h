@@ -86,9 +86,6 @@ public:
     // The currency code of an entry, as the pickers carry it.
     QString GetPickedCode(int position) const;
     TDateTime GetRateFileDate() const;
-    QString ProgramFolder() const;
-    // The rate file that start-up reads and dates (ResolveDataFile).
-    QString RateFileName() const;
 
     // The controls, by their design names.
     QLabel *Image3 = nullptr;
@@ -132,6 +129,9 @@ private:
     void ShowUpdateDate();
     void DrawBannerFile();
     TInstant CurrentTime() const;
+    QString ProgramFolder() const;
+    // The rate file that start-up reads and dates (ResolveDataFile).
+    QString RateFileName() const;
 
     TMainOptions FOptions;
     TFormatSettings FFormatSettings;

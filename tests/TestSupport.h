@@ -37,6 +37,7 @@ class TForm2Probe
 {
 public:
     static const TConverter &Converter(const TForm2 &form) { return form.FConverter; }
+    static QString RateFileName(const TForm2 &form) { return form.RateFileName(); }
     static const TFormatSettings &FormatSettings(const TForm2 &form)
     {
         return form.FFormatSettings;

@@ -139,7 +139,7 @@ private slots:
         TForm2 form(options);
 
         QCOMPARE(dialogs.Shown.size(), 0);
-        QCOMPARE(form.RateFileName(), chosen);
+        QCOMPARE(TForm2Probe::RateFileName(form), chosen);
         QCOMPARE(form.ed2->text(), storeCopies ? QStringLiteral("3.00") : QStringLiteral("2.00"));
         QCOMPARE(
             form.lab_update->text(),

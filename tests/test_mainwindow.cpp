@@ -362,6 +362,19 @@ private slots:
         QCOMPARE(form->GetPickedCode(4), QString());
     }
 
+    // An entry's code is the line's name as the pickers carry it, not the
+    // entry's text up to its first blank: a name with a blank converts at
+    // its own rate.
+    void codeWithABlankConvertsAtItsRate()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("US D=4\nUS=2\n");
+        QCOMPARE(form->cur2->EntryText(1), QStringLiteral("US D"));
+        QCOMPARE(form->GetPickedCode(1), QStringLiteral("US D"));
+        QCOMPARE(form->ed2->text(), QStringLiteral("4.00"));
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
     void failedConversionKeepsTheTarget()
     {
         TDialogRecorder dialogs;

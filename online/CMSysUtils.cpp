@@ -1,5 +1,7 @@
 #include "online/CMSysUtils.h"
 
+#include "core/U_LocalFile.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>

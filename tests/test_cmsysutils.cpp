@@ -5,6 +5,7 @@
 #include "TestRoutes.h"
 #include "TestSupport.h"
 
+#include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"

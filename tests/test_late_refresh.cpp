@@ -7,6 +7,7 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
 #include "core/U_DateTime.h"
+#include "core/U_LocalFile.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

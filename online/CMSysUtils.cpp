@@ -13,18 +13,6 @@
 
 #include <system_error>
 
-namespace {
-
-QString AsciiLower(QString text)
-{
-    for (QChar &c : text)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return text;
-}
-
-} // namespace
-
 TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
                      const TDownloadOptions &options, TWriteFile write, QObject *receiver,
                      TRefreshListener listener)
@@ -116,30 +104,4 @@ QString GetFullPath(const QString &name)
     if (name.isEmpty())
         return QString();
     return QDir::cleanPath(QDir::current().absoluteFilePath(name));
-}
-
-QString CopyCount(const QString &text, int start, int count)
-{
-    if (start < 1)
-        start = 1;
-    if (count <= 0 || start > text.size())
-        return QString();
-    return text.mid(start - 1, count);
-}
-
-QString CopyFrom(const QString &text, int start)
-{
-    return CopyCount(text, start, int(text.size()) - start + 1);
-}
-
-int PosFrom(const QString &needle, const QString &text, int start, bool caseSensitive)
-{
-    if (needle.isEmpty())
-        return 0;
-    const QString what = caseSensitive ? needle : AsciiLower(needle);
-    const QString where = caseSensitive ? text : AsciiLower(text);
-    if (start <= 1)
-        return int(where.indexOf(what)) + 1;
-    const qsizetype at = CopyFrom(where, start).indexOf(what);
-    return at < 0 ? 0 : int(at) + start;
 }

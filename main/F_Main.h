@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/TPickerModel.h"
+#include "core/TConverter.h"
 #include "core/U_DateTime.h"
 #include "core/U_Format.h"
 #include "core/U_Rates.h"
@@ -20,16 +21,12 @@ class QLabel;
 class QToolButton;
 class TAmountEdit;
 class TCurrencyPicker;
+class TDownload;
 class TForm3;
 class TImage;
 
 // How long the start waits for its online refresh before the window opens
-// without it. On a healthy network the whole refresh takes a few hundred
-// milliseconds, so the usual stale start still opens with what it fetched,
-// filled once; and about a second is as long as a start may take before its
-// user feels kept waiting on something rather than served. A refresh that
-// takes longer goes on behind the open window, which takes in its files
-// when they come (see TForm2::FileReplaced).
+// without it: a healthy network's refresh fits, and a user barely waits.
 inline constexpr std::chrono::milliseconds StartUpBudget{1000};
 
 // What the main window needs from outside: where the program lives, where it
@@ -49,6 +46,11 @@ struct TMainOptions
     // How each fetch is made: the program's time-outs and the system's
     // trust store unless a test build says otherwise.
     TDownloadOptions Download;
+    // How a fetched file is written into its place.
+    TWriteFile WriteFile = ReplaceFileContents;
+    // The kept files' places, resolved once at start-up; unset: resolved
+    // here from ExecutablePath and FolderWritable.
+    std::optional<TDataPaths> Paths;
     // Whether a folder may be written to (ResolveDataFile); empty: the
     // user's own right to write.
     TFolderCheck FolderWritable;
@@ -80,25 +82,11 @@ public:
     void SpeedButton1Click(QObject *sender);
     void Image4Click(QObject *sender);
 
-    // The calculator's operations.
+    // The calculator's operations; the converter does the sums.
     void FillCurrencyPickers();
-    // The picker entry of a line of the rate table: its code, a blank and
-    // the catalogue's description, with the catalogue's coin.
-    TPickerEntry PickerEntry(int index) const;
+    // The currency code of an entry, as the pickers carry it.
     QString GetPickedCode(int position) const;
-    double GetRate(const QString &code) const;
-    double ConvertAmount(const QString &source, const QString &target, double amount) const;
-    // The decimal separator the rate table is written and read in: the
-    // edition's, whatever the user's regional settings.
-    static QChar RateSeparator();
     TDateTime GetRateFileDate() const;
-
-    const TRateList &RateList() const { return *FRateList; }
-    bool FromSecond() const { return FFromSecond; }
-    const TFormatSettings &FormatSettings() const { return FFormatSettings; }
-    QString ProgramFolder() const;
-    // The rate file that start-up reads and dates (ResolveDataFile).
-    QString RateFileName() const;
 
     // The controls, by their design names.
     QLabel *Image3 = nullptr;
@@ -124,31 +112,37 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    friend class TForm2Probe; // what tests look at inside the window
+
     void CreateControls();
     void DescribeControls();
     void WireEvents();
     void FormCreate();
     void FormDestroy();
     void RefreshOnlineData();
-    TOnlineConfig OnlineConfig() const;
     void Announced(std::function<void()> handler);
-    void FileReplaced(const QString &fileName);
+    void FileReplaced(TDataKind kind);
+    void FetchOver(TDataKind kind);
     void EndRefresh();
     void TakeNewRates();
     void TakeNewBanner();
-    TRateList ReadRateFile() const;
-    void LoadRateFile();
+    TPickerEntry PickerEntry(int index) const;
     void ShowUpdateDate();
     void DrawBannerFile();
     TInstant CurrentTime() const;
+    QString ProgramFolder() const;
+    // The rate file that the window reads and dates.
+    QString RateFileName() const;
 
     TMainOptions FOptions;
+    TDataPaths FPaths;
     TFormatSettings FFormatSettings;
-    std::unique_ptr<TRateList> FRateList;
-    bool FFromSecond = false;
+    // The rate table (FRateList), the chosen entries and the direction.
+    TConverter FConverter;
+    mutable std::pair<int, TPickerEntry> FLastEntry{-2, {}}; // the last line PickerEntry made
     bool FShownOnce = false;
     // The start's refresh, while it may still bring files.
-    std::unique_ptr<TBackgroundRefresh> FRefresh;
+    std::unique_ptr<TDownload> FRefresh;
     // The rate file may still be replaced by it: the update label says so.
     bool FCheckingRates = false;
     bool FCreated = false; // the start-up sequence has run

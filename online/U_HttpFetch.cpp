@@ -4,29 +4,15 @@
 #include "core/U_LocalFile.h"
 #include "online/U_CurlLibrary.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <QRandomGenerator>
 #include <QScopeGuard>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <stop_token>
 
 #include <algorithm>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -57,18 +43,14 @@ struct TStallWatch
     TClock::time_point LastData = TClock::now();
     curl_off_t Received = 0;
     bool Stalled = false;
-    // The download's stop flag, or null.
-    const std::atomic<bool> *Stop = nullptr;
-    bool Stopped = false;
+    std::stop_token Stop;
 };
 
 int CheckProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto *watch = static_cast<TStallWatch *>(user);
-    if (watch->Stop && watch->Stop->load(std::memory_order_acquire)) {
-        watch->Stopped = true;
+    if (watch->Stop.stop_requested())
         return 1; // non-zero aborts
-    }
     const auto now = TStallWatch::TClock::now();
     if (received != watch->Received) {
         watch->Received = received;
@@ -94,14 +76,21 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return size_t(length);
 }
 
-// Syncs a written file's data to the disk.
-bool SyncToDisk(QFileDevice &file)
+// Whether the last response's body is framed by chunks; a new status line
+// (a redirect's, an interim 100) starts afresh.
+size_t ReadHeader(char *data, size_t size, size_t count, void *user)
 {
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+    auto *chunked = static_cast<bool *>(user);
+    const QByteArrayView line(data, qsizetype(size * count));
+    if (line.startsWith("HTTP/"))
+        *chunked = false;
+    else if (line.size() > 18
+             && QByteArrayView(line.first(18)).compare("transfer-encoding:", Qt::CaseInsensitive)
+                    == 0)
+        *chunked =
+            *chunked
+            || QByteArray(line.sliced(18).data(), line.size() - 18).toLower().contains("chunked");
+    return size * count;
 }
 
 // Only a whole body is a body to keep: 206 is a part of one, and the other
@@ -111,13 +100,15 @@ bool IsSuccessStatus(long status)
     return status == 200;
 }
 
-std::filesystem::path NativePath(const QString &name)
+// libcurl fails a transfer that ends before its declared length or its last
+// chunk, and HTTP/2 and later frame every body: only an HTTP/1 body with
+// neither ends by the close alone.
+TBodyEnd BodyEnd(const TCurlLibrary *curl, CURL *handle, curl_off_t announced, bool chunked)
 {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(name).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
+    long version = 0;
+    curl->EasyGetInfo(handle, CURLINFO_HTTP_VERSION, &version);
+    const bool framed = version >= CURL_HTTP_VERSION_2_0;
+    return announced >= 0 || chunked || framed ? TBodyEnd::Declared : TBodyEnd::Closed;
 }
 
 bool IsHttps(const QString &url)
@@ -138,9 +129,12 @@ QString LogText(const QString &text)
             shown += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
         } else if (c == u'\\') {
             shown += QLatin1String("\\\\");
-        } else if (QChar::category(c) == QChar::Other_Format || QChar::isSurrogate(c)) {
+        } else if (const QChar::Category kind = QChar::category(c);
+                   kind == QChar::Other_Format || kind == QChar::Separator_Line
+                   || kind == QChar::Separator_Paragraph || QChar::isSurrogate(c)) {
             // Surrogates are written one by one too: a lone one is no
             // character, and an invisible character may hide behind a pair.
+            // A line or paragraph separator would break the log's line.
             shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
         } else {
             shown += text[i];
@@ -151,6 +145,28 @@ QString LogText(const QString &text)
 
 namespace {
 
+// Where the address's authority (user, password, host) begins; -1 when it
+// has none.
+qsizetype AuthorityStart(const QString &url)
+{
+    // A scheme is a letter and then letters, digits, "+", "-" or ".": a
+    // "://" further on belongs to the path or the query.
+    qsizetype scheme = 0;
+    while (scheme < url.size() && url[scheme].unicode() < 128
+           && (url[scheme].isLetter()
+               || (scheme > 0
+                   && (url[scheme].isDigit() || url[scheme] == u'+' || url[scheme] == u'-'
+                       || url[scheme] == u'.'))))
+        ++scheme;
+    if (scheme > 0 && QStringView(url).sliced(scheme).startsWith(QLatin1String("://")))
+        return scheme + 3;
+    if (url.startsWith(QLatin1String("//")))
+        return 2;
+    if (url.startsWith(u'/') || url.startsWith(u'?') || url.startsWith(u'#'))
+        return -1;
+    return 0;
+}
+
 // The address with its user, password, query and fragment replaced, its
 // characters as they were.
 QString HiddenAddress(const QString &url)
@@ -158,12 +174,14 @@ QString HiddenAddress(const QString &url)
     // Split by hand, not by a URL parser: an address a server sent may be
     // anything, and what it holds must not reach the log in any form.
     QString shown = url;
-    const qsizetype scheme = shown.indexOf(QLatin1String("://"));
-    const qsizetype authority = scheme < 0 ? 0 : scheme + 3;
-    qsizetype end = authority;
+    // Without a scheme libcurl takes the address as host and path, so
+    // "user:secret@host/path" carries credentials too; only a reference that
+    // starts with its path, query or fragment has no authority.
+    const qsizetype authority = AuthorityStart(shown);
+    qsizetype end = std::max<qsizetype>(authority, 0);
     while (end < shown.size() && shown[end] != u'/' && shown[end] != u'?' && shown[end] != u'#')
         ++end;
-    if (scheme >= 0) {
+    if (authority >= 0) {
         const qsizetype at = shown.lastIndexOf(u'@', end - 1);
         if (at >= authority) {
             shown.replace(authority, at - authority, QStringLiteral("***"));
@@ -216,130 +234,28 @@ bool IsMarkup(const QByteArray &body)
     return false;
 }
 
-namespace {
+Q_LOGGING_CATEGORY(OnlineLog, "vallumo.online", QtWarningMsg)
 
-#ifdef Q_OS_UNIX
-
-// Syncs the folder that holds the path, so that a rename in it survives a
-// crash. Some file systems cannot sync a folder; the rename has happened
-// all the same.
-void SyncFolderOf(const QString &path)
+int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray &body)
 {
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
-}
-
-// A new file beside the target, open for writing, with the mode that the
-// system gives any new file (0666 less the umask, or the folder's default
-// ACL): the kernel applies them at creation. An empty name when none can
-// be made.
-QString CreateFileBeside(const QString &target, QFile &file)
-{
-    static constexpr char Letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = target + QLatin1Char('.');
-        for (int i = 0; i < 6; ++i)
-            name +=
-                QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
-        const int handle = ::open(QFile::encodeName(name).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (handle < 0) {
-            if (errno == EEXIST)
-                continue;
-            return QString();
-        }
-        if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(handle);
-            ::unlink(QFile::encodeName(name).constData());
-            return QString();
-        }
-        return name;
-    }
-    return QString();
-}
-
-#endif
-
-} // namespace
-
-bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes)
-{
-    if (!MayReplaceFile(fileName))
-        return false;
-    // A link to the file stays a link: the file it leads to is replaced.
-    const QFileInfo info(fileName);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-    // Written beside the target and renamed over it only once complete, so
-    // the target is either the old file or the whole new one. The folder's
-    // permission decides, as for any rename: an old file that cannot be
-    // read is replaced too. A temporary file not renamed is removed.
-#ifdef Q_OS_UNIX
-    QFile file;
-    const QString temporary = CreateFileBeside(target, file);
-    if (temporary.isEmpty())
-        return false;
-    auto removeTemporary =
-        qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
-    // An old file keeps its mode; one nobody may read was of no use, and
-    // its successor gets the mode of a new file, as it has now.
-    struct stat old
-    {
-    };
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && (old.st_mode & S_IRUSR)
-        && ::fchmod(file.handle(), old.st_mode & 0777) != 0)
-        return false;
-#else
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    if (!file.open())
-        return false;
-    const QString temporary = file.fileName();
-#endif
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    // A file renamed into place before its data reached the disk can come
-    // back empty after a crash.
-    if (!file.flush() || !SyncToDisk(file))
-        return false;
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(NativePath(temporary), NativePath(target), error);
-    if (error)
-        return false;
-#ifdef Q_OS_UNIX
-    removeTemporary.dismiss();
-    // The rename itself is an entry of the folder, on the disk only once
-    // the folder is synced.
-    SyncFolderOf(target);
-#else
-    file.setAutoRemove(false);
-#endif
-    return true;
-}
-
-namespace {
-
-// The download itself; outcome says what became of it, for the log.
-int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body, QString &outcome)
-{
+    body.clear();
+    int result = FetchFailed;
+    QString outcome; // what became of it, for the log
+    // The address may carry a password or a token, and the outcome holds
+    // text from the server (libcurl's report of its answer, say).
+    const auto log = qScopeGuard([&] {
+        qCDebug(OnlineLog).noquote() << (result == FetchSucceeded ? "fetched" : "failed to fetch")
+                                     << LogAddress(url) << "-" << LogText(outcome);
+    });
     const TCurlLibrary *curl = TCurlLibrary::Instance();
     if (!curl) {
         outcome = QStringLiteral("libcurl cannot be loaded");
-        return FetchFailed;
+        return result = FetchFailed;
     }
     const std::unique_ptr<CURL, TCurlDeleter> owner(curl->EasyInit(), TCurlDeleter{curl});
     if (!owner) {
         outcome = QStringLiteral("libcurl gave no handle");
-        return FetchFailed;
+        return result = FetchFailed;
     }
     CURL *handle = owner.get();
     // Each option matters (a cap, a check, a time-out): one the library
@@ -391,6 +307,17 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
     set(CURLOPT_USERAGENT, "Vallumo/" VALLUMO_VERSION);
     set(CURLOPT_WRITEFUNCTION, &WriteBody);
     set(CURLOPT_WRITEDATA, &sink);
+    bool chunked = false;
+    set(CURLOPT_HEADERFUNCTION, &ReadHeader);
+    set(CURLOPT_HEADERDATA, &chunked);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A stop must not wait for a name lookup that gets no answer: with this
+    // the clean-up leaves libcurl's resolver thread behind instead of
+    // joining it. A library too old for it is still used; a close during a
+    // lookup then lasts as long as the lookup.
+    if (curl->EasySetOpt(handle, CURLOPT_QUICK_EXIT, 1L) != CURLE_OK)
+        qCDebug(OnlineLog) << "libcurl cannot leave a name lookup behind";
+#endif
 
     using TClock = TDownloadOptions::TClock;
     const bool hasDeadline = options.Deadline != TClock::time_point::max();
@@ -401,7 +328,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
         if (secure && !https) {
             outcome = QStringLiteral("a redirect from https to plain http (%1)")
                           .arg(HiddenAddress(address));
-            return FetchFailed;
+            return result = FetchFailed;
         }
         secure = https;
         std::chrono::milliseconds connectTimeout = options.ConnectTimeout;
@@ -410,7 +337,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
                 options.Deadline - TClock::now());
             if (timeLeft.count() <= 0) {
                 outcome = QStringLiteral("no time left");
-                return CURLE_OPERATION_TIMEDOUT;
+                return result = CURLE_OPERATION_TIMEDOUT;
             }
             connectTimeout = std::min(connectTimeout, timeLeft);
             set(CURLOPT_TIMEOUT_MS, long(timeLeft.count()));
@@ -420,7 +347,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
         set(CURLOPT_URL, encoded.constData());
         if (refusedOption >= 0) {
             outcome = QStringLiteral("libcurl refused option %1").arg(refusedOption);
-            return FetchFailed;
+            return result = FetchFailed;
         }
 
         body.clear();
@@ -431,26 +358,28 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
         errorText[0] = '\0';
         if (StopRequested(options)) {
             outcome = QStringLiteral("stopped");
-            return FetchFailed;
+            return result = FetchFailed;
         }
-        const CURLcode result = curl->Perform(handle, int(StopLatency.count()));
-        if (result != CURLE_OK) {
+        chunked = false;
+        const CURLcode performed =
+            curl->Perform(handle, int(StallCheckInterval.count()), options.Stop);
+        if (performed != CURLE_OK) {
             body.clear();
             const QString detail =
                 errorText[0] ? QString::fromLocal8Bit(errorText) : QStringLiteral("no detail");
-            if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stopped) {
+            if (StopRequested(options)) {
                 outcome = QStringLiteral("stopped");
-                return FetchFailed;
+                return result = FetchFailed;
             }
             // The stall watch's abort is a time-out like libcurl's own.
-            if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stalled) {
+            if (performed == CURLE_ABORTED_BY_CALLBACK && watch.Stalled) {
                 outcome = QStringLiteral("no data for too long");
-                return CURLE_OPERATION_TIMEDOUT;
+                return result = CURLE_OPERATION_TIMEDOUT;
             }
             outcome = sink.TooLarge
                           ? QStringLiteral("the body grew past %1 bytes").arg(options.Body.MaxSize)
-                          : QStringLiteral("libcurl error %1: %2").arg(int(result)).arg(detail);
-            return int(result);
+                          : QStringLiteral("libcurl error %1: %2").arg(int(performed)).arg(detail);
+            return result = int(performed);
         }
 
         long status = 0;
@@ -462,7 +391,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
             if (redirects >= options.MaxRedirects) {
                 body.clear();
                 outcome = QStringLiteral("more than %1 redirects").arg(options.MaxRedirects);
-                return CURLE_TOO_MANY_REDIRECTS;
+                return result = CURLE_TOO_MANY_REDIRECTS;
             }
             address = QString::fromUtf8(location);
             continue;
@@ -477,28 +406,12 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
             outcome =
                 QStringLiteral("%1 bytes announced, %2 received").arg(announced).arg(body.size());
         else if (options.Body.Check)
-            outcome = options.Body.Check(body);
+            outcome = options.Body.Check(body, BodyEnd(curl, handle, announced, chunked));
         if (!outcome.isEmpty()) {
             body.clear();
-            return FetchFailed;
+            return result = FetchFailed;
         }
         outcome = QStringLiteral("%1 bytes").arg(body.size());
-        return FetchSucceeded;
+        return result = FetchSucceeded;
     }
-}
-
-} // namespace
-
-Q_LOGGING_CATEGORY(OnlineLog, "vallumo.online", QtWarningMsg)
-
-int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body)
-{
-    body.clear();
-    QString outcome;
-    const int result = Fetch(url, options, body, outcome);
-    // The address may carry a password or a token, and the outcome holds
-    // text from the server (libcurl's report of its answer, say).
-    qCDebug(OnlineLog).noquote() << (result == FetchSucceeded ? "fetched" : "failed to fetch")
-                                 << LogAddress(url) << "-" << LogText(outcome);
-    return result;
 }

@@ -7,6 +7,7 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
 #include "core/U_DateTime.h"
+#include "core/U_LocalFile.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -146,6 +147,7 @@ private slots:
     void typingWhileTheRatesArrive();
     void lateFailureChangesNothing_data();
     void lateFailureChangesNothing();
+    void checkingEndsWithTheRateFetch();
     void badRatesOnDiskThenGoodOnesLate();
     void closingDuringTheFetch();
     void firstStartWithTheInformationBox();
@@ -166,7 +168,8 @@ void TestLateRefresh::stalledServerOpensWithTheOldRates()
     // The window is made, with everything the files on disk give, while
     // the refresh still waits for its answer; the label says so.
     QCOMPARE(dialogs.Shown.size(), 0);
-    QCOMPARE(form->RateList().ToStringList(), (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
+    QCOMPARE(TForm2Probe::Converter(*form).RateList().ToStringList(),
+             (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
     QCOMPARE(form->cur2->EntryText(form->cur2->Selection()), QStringLiteral("GBP Pound Sterling"));
     QCOMPARE(form->ed2->text(), QStringLiteral("0.50"));
     QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
@@ -196,7 +199,7 @@ void TestLateRefresh::refreshWithinTheBudgetIsTakenBeforeTheWindowOpens()
     QSignalSpy rates(&form, &TForm2::RatesTaken);
     QSignalSpy banner(&form, &TForm2::BannerTaken);
 
-    QCOMPARE(form.RateList().value(1), QStringLiteral("JPY=160.5"));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().value(1), QStringLiteral("JPY=160.5"));
     QCOMPARE(form.ed2->text(), QStringLiteral("160.50"));
     QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(250, 10, 20));
@@ -224,7 +227,7 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
     QSignalSpy rates(&form, &TForm2::RatesTaken);
     QSignalSpy banner(&form, &TForm2::BannerTaken);
     QSignalSpy ended(&form, &TForm2::RefreshEnded);
-    QCOMPARE(form.RateList().value(1), QStringLiteral("GBP=0.5"));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().value(1), QStringLiteral("GBP=0.5"));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     // The user picks the dollar in the second picker, which keeps the focus.
@@ -236,7 +239,7 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
 
     answer.Release();
     QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
-    QCOMPARE(form.RateList().value(4), QStringLiteral("USD=1.0841"));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().value(4), QStringLiteral("USD=1.0841"));
     QCOMPARE(form.cur1->count(), 5);
     QCOMPARE(form.cur2->count(), 5);
     QCOMPARE(form.cur1->EntryText(form.cur1->Selection()), QStringLiteral("EUR Euro"));
@@ -358,12 +361,53 @@ void TestLateRefresh::lateFailureChangesNothing()
     QCOMPARE(dialogs.Shown.size(), 0);
     QCOMPARE(rates.count(), 0);
     QCOMPARE(banner.count(), 0);
-    QCOMPARE(form.RateList().ToStringList(), (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().ToStringList(),
+             (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
     QCOMPARE(form.ed2->text(), QStringLiteral("0.50"));
     QCOMPARE(form.lab_update->text(), label);
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(100, 10, 20));
     QCOMPARE(ReadWholeFile(stale.Folder.RateFile()), OldRates);
     QCOMPARE(FolderEntries(stale.Folder.Path()), stale.Files);
+}
+
+// The label's "checking" is the rate fetch's: once that has failed late, the
+// label reads as after a start whose rate fetch failed in time, while the
+// banner's fetch still waits.
+void TestLateRefresh::checkingEndsWithTheRateFetch()
+{
+    TTestHttpServer server;
+    THeldAnswer rates;
+    THeldAnswer counter; // never let go: it answers when the server stops
+    server.Server().Get("/ezb/c_rates.php", rates.Serve(server, 404, "missing"));
+    server.Server().Get("/banner/banners/count.txt", counter.Serve(server, 200, "1"));
+    server.Start();
+    TTestHttpServer failing;
+    failing.Server().Get("/ezb/c_rates.php",
+                         TestRoutes::Route(failing, QStringLiteral("/missing")));
+    failing.Start();
+    const TStaleFolder stale(server);
+    TDialogRecorder dialogs;
+    QString early;
+    {
+        TMainOptions options = stale.Options;
+        options.ServerUrl = failing.Url();
+        options.StartUpTime = 30s;
+        early = TForm2(options).lab_update->text();
+    }
+    QCOMPARE(early, stale.Label());
+
+    TForm2 form(stale.Options);
+    QSignalSpy ended(&form, &TForm2::RefreshEnded);
+    QCOMPARE(form.lab_update->text(), early + Checking);
+    QElapsedTimer sinceAnswer;
+    rates.Release();
+    sinceAnswer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(form.lab_update->text(), early, 5000);
+
+    QVERIFY2(sinceAnswer.elapsed() < 1000, qPrintable(QString::number(sinceAnswer.elapsed())));
+    QTRY_VERIFY(server.RequestedPaths().contains(QStringLiteral("/banner/banners/count.txt")));
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(dialogs.Shown.size(), 0);
 }
 
 // A rate file on disk that does not convert is reported at start-up as
@@ -444,7 +488,7 @@ void TestLateRefresh::firstStartWithTheInformationBox()
 
     QCOMPARE(closer.Text, QStringLiteral("No currency conversion rates have been found!"));
     QVERIFY2(closer.InTime, "the refresh did not write the rates while the box was open");
-    QTRY_COMPARE_WITH_TIMEOUT(form.RateList().size(), qsizetype(5), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(TForm2Probe::Converter(form).RateList().size(), qsizetype(5), 30000);
     QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("JPY Japanese Yen"));
     QCOMPARE(form.ed2->text(), QStringLiteral("160.50"));
     QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: ")
@@ -464,7 +508,7 @@ void TestLateRefresh::slowDiskDoesNotHoldTheWindow()
     TStaleFolder stale(server);
     std::atomic<bool> writing{false};
     std::atomic<bool> release{false};
-    stale.Options.Download.Replace = [&](const QString &fileName, const QByteArray &bytes) {
+    stale.Options.WriteFile = [&](const QString &fileName, const QByteArray &bytes) {
         writing = true;
         // Bounded, so that a window that waits for the write still opens
         // and the test fails instead of hanging.
@@ -481,12 +525,12 @@ void TestLateRefresh::slowDiskDoesNotHoldTheWindow()
     const bool heldWhenOpened = writing && !release;
     QSignalSpy rates(form.get(), &TForm2::RatesTaken);
     QVERIFY2(heldWhenOpened, "the window waited for the write");
-    QCOMPARE(form->RateList().value(1), QStringLiteral("GBP=0.5"));
+    QCOMPARE(TForm2Probe::Converter(*form).RateList().value(1), QStringLiteral("GBP=0.5"));
     QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
 
     release = true;
     QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
-    QCOMPARE(form->RateList().value(1), QStringLiteral("JPY=160.5"));
+    QCOMPARE(TForm2Probe::Converter(*form).RateList().value(1), QStringLiteral("JPY=160.5"));
     QCOMPARE(form->lab_update->text(), stale.Label());
     QCOMPARE(dialogs.Shown.size(), 0);
 }

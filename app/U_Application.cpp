@@ -108,9 +108,9 @@ namespace {
 // When this start will fetch, libcurl loads on a background thread while
 // the application starts, instead of on the first download. Only a hint:
 // a guess that misses costs that download the loading time, no more.
-void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths)
+void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths, bool worldRates)
 {
-    if (paths && OnlineRefreshDue(*paths, Now()))
+    if (paths && OnlineRefreshDue(*paths, Now(), worldRates))
         PreloadHttp();
 }
 
@@ -119,13 +119,23 @@ void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths)
 void RemoveLeftoversOfKilledWrites(const TDataPaths &paths)
 {
     const QString store = UserDataFolder();
-    for (const TDataFile *file : {&paths.Rates, &paths.Banner}) {
+    for (const TDataFile *file : {&paths.Rates, &paths.Banner, &paths.WorldRates}) {
         RemoveLeftoverTemporaries(file->Write);
         const QString stored =
             store.isEmpty() ? QString() : QDir(store).filePath(QFileInfo(file->Write).fileName());
         if (!stored.isEmpty() && stored != file->Write)
             RemoveLeftoverTemporaries(stored);
     }
+}
+
+// The UN rates' address of this start: the build's, or its copy on a
+// server a test build names; empty when the build fetches none.
+QString WorldRatesUrlOf(const TAppConfig &config)
+{
+    const QString built = QStringLiteral(VALLUMO_WORLD_RATES_URL);
+    if (!config.WorldRatesUrl.isEmpty() || built.isEmpty())
+        return config.WorldRatesUrl;
+    return config.ServerUrl.isEmpty() ? built : config.ServerUrl + QStringLiteral("/un/rates.xml");
 }
 
 // The application and its windows, until the main window is closed.
@@ -148,7 +158,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
         paths = ResolveDataPaths(executable, config.FolderWritable);
     if (paths)
         RemoveLeftoversOfKilledWrites(*paths);
-    PreloadHttpWhenDue(paths);
+    PreloadHttpWhenDue(paths, !WorldRatesUrlOf(config).isEmpty());
     QApplication application(argc, argv);
     // Ties the windows to the edition's menu entry.
     QGuiApplication::setDesktopFileName(Edition().DesktopId);
@@ -163,6 +173,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
         options.RatesUrl = config.RatesUrl;
     else if (config.ServerUrl.isEmpty())
         options.RatesUrl = QStringLiteral(VALLUMO_RATES_URL);
+    options.WorldRatesUrl = WorldRatesUrlOf(config);
     options.RefreshTime = config.RefreshTime;
     options.StartUpTime = config.StartUpTime;
     options.Download.CaFile = config.CaFile;

@@ -15,6 +15,9 @@ struct TAppConfig
     // the build names none), or the rate address on ServerUrl when that is
     // given.
     QString RatesUrl;
+    // Empty: the UN rates' address the program was built with, or, when
+    // ServerUrl is given, the copy on it (none when the build names none).
+    QString WorldRatesUrl;
     // The time the start's online refresh may take in all, and how long the
     // start waits for it before the window opens.
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;

@@ -15,6 +15,7 @@ struct TRateOrigin
 {
     QString Source; // empty: the rate file
     QDate Day;
+    QString Name = {}; // the source's name of a currency the catalogue does not know
     friend bool operator==(const TRateOrigin &, const TRateOrigin &) = default;
 };
 

@@ -1,5 +1,7 @@
 #include "core/U_DataFiles.h"
 
+#include "core/U_WorldRates.h"
+
 #include "core/Edition.h"
 #include "core/U_Rates.h"
 
@@ -85,6 +87,7 @@ const TDataFile &TDataPaths::File(TDataKind kind) const
     switch (kind) {
     case TDataKind::Rates: break;
     case TDataKind::Banner: return Banner;
+    case TDataKind::WorldRates: return WorldRates;
     }
     return Rates;
 }
@@ -105,7 +108,8 @@ TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &w
 {
     const QString folder = QFileInfo(executablePath).absolutePath();
     return {ResolveDataFile(RateFilePath(folder), writable),
-            ResolveDataFile(GetBannerFileName(executablePath), writable)};
+            ResolveDataFile(GetBannerFileName(executablePath), writable),
+            ResolveDataFile(WorldRatesFilePath(folder), writable)};
 }
 
 bool RatesNeedRefresh(const QString &rateFile, TInstant now)
@@ -118,7 +122,8 @@ bool BannerNeedsUpdate(const QString &path, TInstant now)
     return FileNeedsRefresh(path, now);
 }
 
-bool OnlineRefreshDue(const TDataPaths &paths, TInstant now)
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now, bool worldRates)
 {
-    return RatesNeedRefresh(paths.Rates.Read, now) || BannerNeedsUpdate(paths.Banner.Read, now);
+    return RatesNeedRefresh(paths.Rates.Read, now) || BannerNeedsUpdate(paths.Banner.Read, now)
+           || (worldRates && WorldRatesNeedRefresh(paths.WorldRates.Read, now));
 }

@@ -55,7 +55,7 @@ void MoveOldUserStore();
 bool FolderWritable(const QString &folder);
 
 // The kinds of file the refresh keeps; what it announces when one arrives.
-enum class TDataKind { Rates, Banner };
+enum class TDataKind { Rates, Banner, WorldRates };
 
 // The places of every kept file, resolved once at start-up and handed to
 // the window and the refresh alike. A new kind of kept file is one more
@@ -71,6 +71,7 @@ struct TDataPaths
 
     TDataFile Rates;
     TDataFile Banner;
+    TDataFile WorldRates; // the UN's operational rates
 
     const TDataFile &File(TDataKind kind) const;
 };
@@ -87,5 +88,6 @@ TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &w
 bool RatesNeedRefresh(const QString &rateFile, TInstant now);
 bool BannerNeedsUpdate(const QString &path, TInstant now);
 
-// True when a start at now will fetch something: some kept file is due.
-bool OnlineRefreshDue(const TDataPaths &paths, TInstant now);
+// True when a start at now will fetch something: some kept file is due (the
+// UN table only when that source is on).
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now, bool worldRates = false);

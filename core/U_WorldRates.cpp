@@ -217,6 +217,16 @@ bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now)
     return !keptNewest.isValid() || keptNewest < QDate(today.year(), today.month(), 1);
 }
 
+bool WorldRatesNeedRefresh(const QString &path, TInstant now)
+{
+    const TDateTime date = GetFileDate(path);
+    // The cheap look first: a table written in the last eight hours is not
+    // read for its date.
+    if (!WorldRatesDue(date, QDate(), now))
+        return false;
+    return WorldRatesDue(date, date == 0 ? QDate() : ReadWorldRatesFile(path).Newest, now);
+}
+
 QString LegalParity(QStringView code)
 {
     for (const TParity &parity : Parities)
@@ -268,6 +278,8 @@ TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
             continue;
         merged.Rates.append(rate.Code + u'=' + RateText(perEuro, decimalSeparator));
         merged.FromWorld.insert(rate.Code, TWorldOrigin{rate.Effective, rate.Name});
+        merged.Origins.resize(size_t(merged.Rates.size()));
+        merged.Origins.back() = {QString::fromLatin1(WorldSource), rate.Effective, rate.Name};
     }
     return merged;
 }
@@ -284,21 +296,44 @@ QString FormatWorldDay(QDate day)
 QString WorldRateNote(const QHash<QString, TWorldOrigin> &fromWorld, QStringView first,
                       QStringView second)
 {
+    const auto origin = [&fromWorld](QStringView code) {
+        const auto found = fromWorld.constFind(code.toString().toUpper());
+        return found == fromWorld.constEnd()
+                   ? TRateOrigin()
+                   : TRateOrigin{QString::fromLatin1(WorldSource), found->Effective, found->Name};
+    };
+    return WorldRateNote(first, origin(first), second, origin(second));
+}
+
+QString WorldRateNote(QStringView first, const TRateOrigin &firstOrigin, QStringView second,
+                      const TRateOrigin &secondOrigin)
+{
     const TEditionTexts &edition = Edition();
-    const auto firstOrigin = fromWorld.constFind(first.toString().toUpper());
-    const auto secondOrigin = fromWorld.constFind(second.toString().toUpper());
-    const bool hasFirst = firstOrigin != fromWorld.constEnd();
+    const QLatin1String un(WorldSource);
+    const bool hasFirst = firstOrigin.Source == un;
     const bool hasSecond =
-        secondOrigin != fromWorld.constEnd() && first.compare(second, Qt::CaseInsensitive) != 0;
-    if (hasFirst && hasSecond && firstOrigin->Effective == secondOrigin->Effective)
-        return edition.WorldRateMany.arg(firstOrigin.key() + QStringLiteral(", ")
-                                             + secondOrigin.key(),
-                                         FormatWorldDay(firstOrigin->Effective));
+        secondOrigin.Source == un && first.compare(second, Qt::CaseInsensitive) != 0;
+    const QString firstCode = first.toString().toUpper();
+    const QString secondCode = second.toString().toUpper();
+    if (hasFirst && hasSecond && firstOrigin.Day == secondOrigin.Day)
+        return edition.WorldRateMany.arg(firstCode + QStringLiteral(", ") + secondCode,
+                                         FormatWorldDay(firstOrigin.Day));
     QString note;
     if (hasFirst)
-        note += edition.WorldRateOne.arg(firstOrigin.key(), FormatWorldDay(firstOrigin->Effective));
+        note += edition.WorldRateOne.arg(firstCode, FormatWorldDay(firstOrigin.Day));
     if (hasSecond)
-        note +=
-            edition.WorldRateOne.arg(secondOrigin.key(), FormatWorldDay(secondOrigin->Effective));
+        note += edition.WorldRateOne.arg(secondCode, FormatWorldDay(secondOrigin.Day));
     return note;
+}
+
+TMergedRates ReadMergedRates(const QString &rateFile, const QString &worldFile)
+{
+    TRateList rates = ReadRateFile(rateFile);
+    const TWorldTable world = ReadWorldRatesFile(worldFile);
+    if (world.Rates.empty()) {
+        TMergedRates merged;
+        merged.Rates = std::move(rates);
+        return merged;
+    }
+    return MergeWorldRates(rates, world, Edition().OwnSeparator);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TConverter.h"
 #include "core/U_DateTime.h"
 #include "core/U_Rates.h"
 
@@ -68,6 +69,8 @@ TWorldTable ReadWorldRatesFile(const QString &path);
 // eight hours before now (or dated past FutureSkew ahead, as any kept file)
 // and its newest rate set before the current month in UTC.
 bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now);
+// The same for the kept file at that path.
+bool WorldRatesNeedRefresh(const QString &path, TInstant now);
 
 // Where a merged rate came from.
 struct TWorldOrigin
@@ -80,7 +83,11 @@ struct TMergedRates
 {
     TRateList Rates;                        // the rate table the window converts with
     QHash<QString, TWorldOrigin> FromWorld; // the codes converted at a UN rate
+    std::vector<TRateOrigin> Origins;       // each line's, for the converter
 };
+
+// The source a merged line names when its rate is the UN's.
+inline constexpr char WorldSource[] = "UN";
 
 // The euro's legal parity of a currency tied to it, as a rate line's value
 // with a "." separator; empty for any other code.
@@ -104,3 +111,9 @@ QString FormatWorldDay(QDate day);
 // file. Two UN codes of different days are named each with its own.
 QString WorldRateNote(const QHash<QString, TWorldOrigin> &fromWorld, QStringView first,
                       QStringView second);
+QString WorldRateNote(QStringView first, const TRateOrigin &firstOrigin, QStringView second,
+                      const TRateOrigin &secondOrigin);
+
+// The rate file's table with the kept UN table at worldFile merged in (none
+// when that is missing or not sane), as the edition reads it.
+TMergedRates ReadMergedRates(const QString &rateFile, const QString &worldFile);

@@ -10,6 +10,7 @@
 #include "core/U_DataFiles.h"
 #include "core/U_Errors.h"
 #include "core/U_LocalFile.h"
+#include "core/U_WorldRates.h"
 #include "data/U_Data.h"
 #include "online/CMSysUtils.h"
 #include "online/U_banner.h"
@@ -58,8 +59,10 @@ void TForm2::FormCreate()
     // A folder, a pipe or a device of that name is no rate file either.
     if (!IsRegularFile(RateFileName()))
         ShowInformation(Edition().NoRatesMessage);
-    else
-        FConverter.SetRates(ReadRateFile(RateFileName()));
+    else {
+        TMergedRates merged = ReadMergedRates(RateFileName(), FPaths.WorldRates.Current());
+        FConverter.SetRates(std::move(merged.Rates), std::move(merged.Origins));
+    }
     FillCurrencyPickers();
     FConverter.SetFromSecond(false);
     ed1Change(this);
@@ -78,13 +81,13 @@ void TForm2::FormDestroy()
 void TForm2::RefreshOnlineData()
 {
     const TInstant now = CurrentTime();
-    if (!OnlineRefreshDue(FPaths, now))
+    if (!OnlineRefreshDue(FPaths, now, !FOptions.WorldRatesUrl.isEmpty()))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
     const bool ratesDue = RatesNeedRefresh(FPaths.Rates.Read, now);
     FRefresh = std::make_unique<TDownload>(
-        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths}, now, FOptions.RefreshTime,
-        FOptions.Download, FOptions.WriteFile, this,
+        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl}, now,
+        FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
         TRefreshListener{
             [this](TDataKind kind) { Announced([this, kind] { FileReplaced(kind); }); },
             [this](TDataKind kind) { Announced([this, kind] { FetchOver(kind); }); },
@@ -121,6 +124,7 @@ void TForm2::FileReplaced(TDataKind kind)
         TakeNewRates();
         break;
     case TDataKind::Banner: TakeNewBanner(); break;
+    case TDataKind::WorldRates: TakeNewRates(); break;
     }
 }
 
@@ -146,7 +150,9 @@ void TForm2::TakeNewRates()
     // convert, leave the window as it was and show nothing.
     try {
         const TAmountEdit *source = FConverter.FromSecond() ? ed2 : ed1;
-        if (!FConverter.TakeRates(ReadRateFile(RateFileName()), double(source->Value())))
+        TMergedRates merged = ReadMergedRates(RateFileName(), FPaths.WorldRates.Current());
+        if (!FConverter.TakeRates(std::move(merged.Rates), double(source->Value()),
+                                  std::move(merged.Origins)))
             return;
     } catch (const TError &) {
         return;
@@ -185,10 +191,20 @@ void TForm2::ShowUpdateDate()
 {
     // While the start's refresh may still bring newer rates, the label
     // says so after the date of the ones shown.
+    // A chosen currency at a UN rate names that source and its day.
+    FWorldNote = WorldRateNoteOfChoice();
     lab_update->setText(Edition().UpdatePrefix
-                        + FormatFileDate(GetRateFileDate(), FFormatSettings.Locale)
+                        + FormatFileDate(GetRateFileDate(), FFormatSettings.Locale) + FWorldNote
                         + (FCheckingRates ? Edition().UpdateChecking : QString()));
     lab_update->adjustSize();
+}
+
+QString TForm2::WorldRateNoteOfChoice() const
+{
+    const int first = FConverter.First();
+    const int second = FConverter.Second();
+    return WorldRateNote(FConverter.Code(first), FConverter.Origin(first), FConverter.Code(second),
+                         FConverter.Origin(second));
 }
 
 void TForm2::DrawBannerFile()
@@ -218,7 +234,8 @@ TPickerEntry TForm2::PickerEntry(int index) const
     const QStringView code = FConverter.Code(index);
     const int last = FLastEntry.first;
     if (index != last && (index != last + 1 || code != FConverter.Code(last)))
-        FLastEntry.second = {CurrencyEntryText(code), GetCurrencyIndex(code)};
+        FLastEntry.second = {CurrencyEntryText(code, FConverter.Origin(index).Name),
+                             GetCurrencyIndex(code)};
     FLastEntry.first = index;
     return FLastEntry.second;
 }
@@ -231,6 +248,8 @@ QString TForm2::GetPickedCode(int position) const
 void TForm2::ed1Change(QObject *)
 {
     FConverter.Choose(cur1->Selection(), cur2->Selection());
+    if (FCreated && WorldRateNoteOfChoice() != FWorldNote)
+        ShowUpdateDate();
     // With no currency on either side there is nothing to convert.
     if (cur1->Selection() < 0 || cur2->Selection() < 0)
         return;

@@ -37,6 +37,7 @@ struct TMainOptions
     QString ExecutablePath;          // full path of the program's executable
     QString ServerUrl;               // the maker's server, no trailing slash
     QString RatesUrl;                // the rate address; empty: the maker's server's
+    QString WorldRatesUrl;           // the UN's operational rates; empty: not fetched
     std::function<TInstant()> Clock; // now; Now() when empty
     // The time the online refresh may take in all (tests shorten it).
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
@@ -128,6 +129,7 @@ private:
     void TakeNewBanner();
     TPickerEntry PickerEntry(int index) const;
     void ShowUpdateDate();
+    QString WorldRateNoteOfChoice() const;
     void DrawBannerFile();
     TInstant CurrentTime() const;
     QString ProgramFolder() const;
@@ -145,6 +147,7 @@ private:
     std::unique_ptr<TDownload> FRefresh;
     // The rate file may still be replaced by it: the update label says so.
     bool FCheckingRates = false;
+    QString FWorldNote;    // the label's note on UN rates, as shown
     bool FCreated = false; // the start-up sequence has run
     // What the refresh announced before it had (while a box of the start-up
     // was open), in order.

@@ -30,10 +30,11 @@ void TDownload::Execute(const std::stop_token &stop)
 {
     TDownloadOptions options = FOptions;
     options.Stop = stop;
-    TRefreshSession session(FTime, options, FWrite, [this](TDataKind kind) {
+    const auto kept = [this](TDataKind kind) {
         if (FListener.Arrived)
             Announce([arrived = FListener.Arrived, kind] { arrived(kind); });
-    });
+    };
+    TRefreshSession session(FTime, options, FWrite, kept);
     const auto over = [this](TDataKind kind) {
         if (FListener.Over)
             Announce([over = FListener.Over, kind] { over(kind); });
@@ -53,6 +54,17 @@ void TDownload::Execute(const std::stop_token &stop)
     } catch (...) {
     }
     over(TDataKind::Banner);
+    // The UN's table comes last, in a session of its own: it never holds up
+    // the others, and a maker's server that found no answer or spent the
+    // time does not keep it from being tried.
+    if (!FConfig.WorldRatesUrl.isEmpty()) {
+        TRefreshSession world(FTime, options, FWrite, kept);
+        try {
+            RefreshWorldRates(FConfig, FNow, world);
+        } catch (...) {
+        }
+        over(TDataKind::WorldRates);
+    }
     {
         const std::lock_guard lock(FMutex);
         FFault = fault;

@@ -3,6 +3,7 @@
 #include "core/U_DataFiles.h"
 #include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
+#include "core/U_WorldRates.h"
 #include "online/U_RateFeed.h"
 
 #include <algorithm>
@@ -102,4 +103,25 @@ bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &se
     const QDate today = UtcDate(now);
     const std::optional<QByteArray> body = session.Fetch(RatesUrlOf(config), RateFileBody(today));
     return body && session.Keep(TDataKind::Rates, file.Write, *body);
+}
+
+TBodyKind WorldRatesBody(QDate today)
+{
+    return {WorldRates::MaxSize, [today](QByteArray &body, TBodyEnd) {
+                QString fault;
+                if (!ReadWorldRates(body, today, &fault))
+                    return fault.isEmpty() ? QStringLiteral("not the UN's rates") : fault;
+                return QString();
+            }};
+}
+
+bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
+{
+    const TDataFile &file = config.Paths.WorldRates;
+    if (config.WorldRatesUrl.isEmpty() || !WorldRatesNeedRefresh(file.Read, now)
+        || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
+        return false;
+    const std::optional<QByteArray> body =
+        session.Fetch(config.WorldRatesUrl, WorldRatesBody(UtcDate(now)));
+    return body && session.Keep(TDataKind::WorldRates, file.Write, *body);
 }

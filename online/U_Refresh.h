@@ -17,9 +17,10 @@
 // Where the program's online data comes from and goes to.
 struct TOnlineConfig
 {
-    QString ServerUrl;     // scheme, host and optional port, no trailing slash
-    QString RatesUrl = {}; // the rate address; empty: RateUrl(ServerUrl)
-    TDataPaths Paths = {}; // the kept files' places, resolved once at start-up
+    QString ServerUrl;          // scheme, host and optional port, no trailing slash
+    QString RatesUrl = {};      // the rate address; empty: RateUrl(ServerUrl)
+    TDataPaths Paths = {};      // the kept files' places, resolved once at start-up
+    QString WorldRatesUrl = {}; // the UN's operational rates; empty: not fetched
 };
 
 // The time a start may spend on its whole online refresh.
@@ -80,3 +81,12 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
 // be replaced, and keeps what RateFileContents makes of the body. True only
 // when a fetch was made and its file kept.
 bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
+
+// What a UN body must be: at most WorldRates::MaxSize, and a sane table
+// (ReadWorldRates) effective by today in universal time; kept as it came.
+TBodyKind WorldRatesBody(QDate today);
+
+// Fetches the UN's table when its address is set, the kept one is due
+// (WorldRatesNeedRefresh) and its place may be replaced, and keeps the body
+// whole. True only when a fetch was made and its file kept.
+bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);

@@ -38,6 +38,8 @@ class TForm2Probe
 public:
     static const TConverter &Converter(const TForm2 &form) { return form.FConverter; }
     static QString RateFileName(const TForm2 &form) { return form.RateFileName(); }
+    // The start's refresh goes on behind the open window.
+    static bool Refreshing(const TForm2 &form) { return form.FRefresh != nullptr; }
     static const TFormatSettings &FormatSettings(const TForm2 &form)
     {
         return form.FFormatSettings;

@@ -1,0 +1,253 @@
+#include "TestConfig.h"
+#include "TestHttpServer.h"
+#include "TestRoutes.h"
+#include "TestSupport.h"
+
+#include "app/U_Application.h"
+#include "controls/TAmountEdit.h"
+#include "controls/TCurrencyPicker.h"
+#include "core/Edition.h"
+#include "core/U_WorldRates.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+// The UN's rates beside the rate file at start-up, against loopback servers:
+// the merged table in the window, and each source standing on its own.
+class TestWorldRefresh : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetUpApplication(); }
+    void bothSourcesMerge();
+    void eachSourceStandsAlone_data();
+    void eachSourceStandsAlone();
+    void firstStartOfflineConvertsFromTheStarterTable();
+    void labelStaysWhole();
+};
+
+namespace {
+
+// The central bank's table: the starter rates, fetched as they are.
+QByteArray BankRates()
+{
+    return ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES));
+}
+
+// The real November table, effective on the first of this month.
+QByteArray ThisMonthsTable()
+{
+    const QDate today = UtcDate(Now());
+    static const char *const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QByteArray first =
+        QByteArray("01 ") + Months[today.month() - 1] + ' ' + QByteArray::number(today.year());
+    return ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)).replace("01 Nov 2026", first);
+}
+
+double UnRate(const char *code)
+{
+    const std::optional<TWorldTable> table = ReadWorldRates(ThisMonthsTable(), std::nullopt);
+    return table && table->Find(QString::fromLatin1(code))
+               ? table->Find(QString::fromLatin1(code))->Rate.toDouble()
+               : 0;
+}
+
+int Position(const TCurrencyPicker *picker, const QString &code)
+{
+    for (int i = 0; i < picker->count(); ++i)
+        if (picker->EntryCode(i) == code)
+            return i;
+    return -1;
+}
+
+// 1 EUR in the code, as ed2 shows it.
+double OneEuroIn(TForm2 &form, const char *code)
+{
+    form.cur1->setCurrentIndex(Position(form.cur1, QStringLiteral("EUR")));
+    form.cur2->setCurrentIndex(Position(form.cur2, QString::fromLatin1(code)));
+    form.ed1->setFocus();
+    form.ed1->SetValue(1);
+    form.ed1Change(nullptr);
+    return double(form.ed2->Value());
+}
+
+QString Day(QDate date)
+{
+    return FormatWorldDay(date);
+}
+
+// A program folder whose kept files are all nine hours old (the UN table
+// last month's), and a window's options against the two servers.
+struct TStaleStart
+{
+    TStaleStart(const QString &bankServer, const QString &worldServer)
+    {
+        Folder.WriteRates("USD=2\r\nNOK=20\r\n");
+        Folder.WriteFile(QStringLiteral("un-rates.xml"),
+                         ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+        const QDateTime stale = QDateTime::currentDateTime().addSecs(-9 * 3600);
+        TProgramFolder::SetFileTime(Folder.RateFile(), stale);
+        TProgramFolder::SetFileTime(Folder.FilePath(QStringLiteral("un-rates.xml")), stale);
+        Options = Folder.Options(bankServer);
+        Options.WorldRatesUrl = worldServer + QStringLiteral("/un/rates.xml");
+        Options.Download = QuickDownloadOptions();
+    }
+
+    TProgramFolder Folder;
+    TMainOptions Options;
+};
+
+} // namespace
+
+void TestWorldRefresh::bothSourcesMerge()
+{
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/ezb/c_rates.php", BankRates());
+    TestRoutes::ServeBody(server, "/un/rates.xml", ThisMonthsTable());
+    server.Start();
+    TStaleStart start(server.Url(), server.Url());
+    TDialogRecorder dialogs;
+    TForm2 form(start.Options);
+
+    QCOMPARE(ReadWholeFile(start.Folder.RateFile()), BankRates());
+    QCOMPARE(ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.xml"))),
+             ThisMonthsTable());
+    QVERIFY2(form.cur2->count() >= 140, qPrintable(QString::number(form.cur2->count())));
+    // Through the bank's dollar, 1.1415 per euro, to the cent.
+    QCOMPARE(OneEuroIn(form, "ARS"), std::round(UnRate("ARS") * 1.1415 * 100) / 100);
+    const QString note = Edition().WorldRateOne.arg(
+        QStringLiteral("ARS"), Day(QDate(UtcDate(Now()).year(), UtcDate(Now()).month(), 1)));
+    QVERIFY2(form.lab_update->text().endsWith(note), qPrintable(form.lab_update->text()));
+    QCOMPARE(OneEuroIn(form, "NOK"), 11.23);
+    QVERIFY(!form.lab_update->text().contains(QStringLiteral("UN")));
+    QCOMPARE(OneEuroIn(form, "XOF"), 655.96);
+    // XCG: a name from the UN, the neutral coin.
+    const int xcg = Position(form.cur2, QStringLiteral("XCG"));
+    QVERIFY(xcg >= 0);
+    QCOMPARE(form.cur2->EntryText(xcg), QStringLiteral("XCG Caribbean Guilder"));
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+void TestWorldRefresh::eachSourceStandsAlone_data()
+{
+    QTest::addColumn<QString>("bankRoute");
+    QTest::addColumn<QString>("worldRoute");
+    QTest::addColumn<bool>("bankTaken");
+    QTest::addColumn<bool>("worldTaken");
+
+    QTest::newRow("UN address 404") << "good"
+                                    << "/missing" << true << false;
+    QTest::newRow("UN address stalls") << "good"
+                                       << "/stall" << true << false;
+    QTest::newRow("UN sends a web page") << "good"
+                                         << "/portal" << true << false;
+    QTest::newRow("UN sends a rate file") << "good"
+                                          << "/rates" << true << false;
+    QTest::newRow("UN body cut off") << "good"
+                                     << "/truncated" << true << false;
+    QTest::newRow("rate address 404") << "/missing"
+                                      << "good" << false << true;
+    QTest::newRow("rate address sends a web page") << "/portal"
+                                                   << "good" << false << true;
+    QTest::newRow("rate address stalls") << "/stall"
+                                         << "good" << false << true;
+}
+
+void TestWorldRefresh::eachSourceStandsAlone()
+{
+    QFETCH(QString, bankRoute);
+    QFETCH(QString, worldRoute);
+    QFETCH(bool, bankTaken);
+    QFETCH(bool, worldTaken);
+    // Two servers, as the release's two hosts.
+    TTestHttpServer bank;
+    TTestHttpServer world;
+    if (bankRoute == QLatin1String("good"))
+        TestRoutes::ServeBody(bank, "/ezb/c_rates.php", BankRates());
+    else
+        bank.Server().Get("/ezb/c_rates.php", TestRoutes::Route(bank, bankRoute));
+    if (worldRoute == QLatin1String("good"))
+        TestRoutes::ServeBody(world, "/un/rates.xml", ThisMonthsTable());
+    else
+        world.Server().Get("/un/rates.xml", TestRoutes::Route(world, worldRoute));
+    bank.Start();
+    world.Start();
+    TStaleStart start(bank.Url(), world.Url());
+    start.Options.StartUpTime = StartUpBudget;
+    const QByteArray oldRates = ReadWholeFile(start.Folder.RateFile());
+    const QByteArray oldTable =
+        ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.xml")));
+    TDialogRecorder dialogs;
+
+    QElapsedTimer opening;
+    opening.start();
+    TForm2 form(start.Options);
+    // The window opens within its budget whatever either source does (a
+    // generous bound: the budget plus a busy machine's slack).
+    QVERIFY2(opening.elapsed() < StartUpBudget.count() + 1500,
+             qPrintable(QString::number(opening.elapsed())));
+    QSignalSpy ended(&form, &TForm2::RefreshEnded);
+    QVERIFY(!TForm2Probe::Refreshing(form) || ended.wait(20000));
+
+    QCOMPARE(ReadWholeFile(start.Folder.RateFile()), bankTaken ? BankRates() : oldRates);
+    QCOMPARE(ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.xml"))),
+             worldTaken ? ThisMonthsTable() : oldTable);
+    // What came is in the window: ARS through whichever dollar it now has.
+    const double dollar = bankTaken ? 1.1415 : 2;
+    QCOMPARE(OneEuroIn(form, "ARS"), std::round(UnRate("ARS") * dollar * 100) / 100);
+    QCOMPARE(OneEuroIn(form, "NOK"), bankTaken ? 11.23 : 20.0);
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+void TestWorldRefresh::firstStartOfflineConvertsFromTheStarterTable()
+{
+    TProgramFolder folder;
+    folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
+    folder.WriteFile(QStringLiteral("un-rates.xml"),
+                     ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    TMainOptions options =
+        folder.Options(QStringLiteral("http://127.0.0.1:%1").arg(ClosedLoopbackPort()));
+    options.WorldRatesUrl = options.ServerUrl + QStringLiteral("/un/rates.xml");
+    options.Download = QuickDownloadOptions();
+    TDialogRecorder dialogs;
+    TForm2 form(options);
+    QCOMPARE(OneEuroIn(form, "ARS"), std::round(1539 * 1.1415 * 100) / 100);
+    QVERIFY2(form.lab_update->text().endsWith(
+                 Edition().WorldRateOne.arg(QStringLiteral("ARS"), Day(QDate(2026, 11, 1)))),
+             qPrintable(form.lab_update->text()));
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+void TestWorldRefresh::labelStaysWhole()
+{
+    TProgramFolder folder;
+    folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
+    folder.WriteFile(QStringLiteral("un-rates.xml"),
+                     ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    TDialogRecorder dialogs;
+    TForm2 form(folder.Options());
+    form.cur1->setCurrentIndex(Position(form.cur1, QStringLiteral("ZWG")));
+    form.cur2->setCurrentIndex(Position(form.cur2, QStringLiteral("XCG")));
+    QVERIFY(form.lab_update->text().contains(QStringLiteral("ZWG, XCG")));
+    // Whole: as wide as its text, left of the about button.
+    QVERIFY(form.lab_update->width()
+            >= form.lab_update->fontMetrics().horizontalAdvance(form.lab_update->text()));
+    QVERIFY(form.lab_update->geometry().right() < form.SpeedButton1->x());
+    // Read by screen readers: the label is its own accessible text.
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.lab_update);
+    QVERIFY(label);
+    QCOMPARE(label->text(QAccessible::Name), form.lab_update->text());
+}
+
+QTEST_MAIN(TestWorldRefresh)
+#include "test_world_refresh.moc"

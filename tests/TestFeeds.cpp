@@ -53,6 +53,17 @@ QByteArray DailyFeed()
                  Today().toString(Qt::ISODate).toLatin1());
 }
 
+QByteArray WorldTableOfThisMonth()
+{
+    static const char *const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate today = Today();
+    const QByteArray first =
+        QByteArray("01 ") + Months[today.month() - 1] + ' ' + QByteArray::number(today.year());
+    return ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/un-operational-rates-2026-11.xml"))
+        .replace("01 Nov 2026", first);
+}
+
 QByteArray DailyRates()
 {
     return ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/rates-2026-07-06.dat"));

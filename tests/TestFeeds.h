@@ -17,6 +17,10 @@ QByteArray Dated(const QByteArray &feed, const QByteArray &date);
 QByteArray DailyFeed();
 QByteArray DailyRates();
 
+// The UN's operational rates of November 2026 (tests/data), effective on
+// the first of this month in universal time, as this month's table is.
+QByteArray WorldTableOfThisMonth();
+
 // A small good feed of two rates, USD=1.1415 and JPY=185.31, dated today.
 QByteArray SmallFeed();
 

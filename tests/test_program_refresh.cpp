@@ -266,6 +266,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
 {
     TTestHttpServer server;
     server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/rates")));
+    TestRoutes::ServeBody(server, "/un/rates.xml", TestFeeds::WorldTableOfThisMonth());
     const QByteArray picture = ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png"));
     QVERIFY(!picture.isEmpty());
     TestRoutes::ServeOneBanner(server, picture);
@@ -279,6 +280,10 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     installed.WriteRates(starter);
     const QDateTime starterTime(QDate(2026, 7, 6), QTime(14, 0), Qt::UTC);
     TProgramFolder::SetFileTime(installed.RateFile(), starterTime);
+    installed.WriteFile(QStringLiteral("un-rates.xml"),
+                        ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    TProgramFolder::SetFileTime(installed.FilePath(QStringLiteral("un-rates.xml")),
+                                QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC));
     const QStringList installedFiles = QDir(installed.Path()).entryList(QDir::Files);
     QVERIFY(QFile::setPermissions(installed.Path(), QFile::ReadOwner | QFile::ExeOwner
                                                         | QFile::ReadGroup | QFile::ExeGroup
@@ -300,12 +305,12 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
         RunUntilShown(server, installed.ExecutablePath(), dataHome.path(), readOnly);
     QCOMPARE(first.size(), 5);
     QCOMPARE(server.RequestedPaths(), QStringList({"/ezb/c_rates.php", "/banner/banners/count.txt",
-                                                   "/banner/banners/1.png"}));
+                                                   "/banner/banners/1.png", "/un/rates.xml"}));
     QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("rates.dat"))),
              TestRoutes::RatesBody);
     QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("Vallumo.dat"))), picture);
     QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"rates.dat", "Vallumo.dat"}));
+             QStringList({"rates.dat", "un-rates.xml", "Vallumo.dat"}));
     QCOMPARE(first[2], QByteArray("1.08")); // the starter rates give 1.14
     const QDate fetched =
         QFileInfo(QDir(store).filePath(QStringLiteral("rates.dat"))).lastModified().date();
@@ -342,6 +347,8 @@ void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
     program.WriteRates("USD=2\r\n");
     program.WriteFile(QStringLiteral("Vallumo.dat"),
                       ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png")));
+    program.WriteFile(QStringLiteral("un-rates.xml"),
+                      ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
     // A launcher elsewhere, in a folder that holds nothing else: the files
     // beside the link would be missing and due.
     TProgramFolder launchers;

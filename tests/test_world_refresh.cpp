@@ -1,4 +1,5 @@
 #include "TestConfig.h"
+#include "TestFeeds.h"
 #include "TestHttpServer.h"
 #include "TestRoutes.h"
 #include "TestSupport.h"
@@ -43,15 +44,9 @@ QByteArray BankRates()
     return ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES));
 }
 
-// The real November table, effective on the first of this month.
 QByteArray ThisMonthsTable()
 {
-    const QDate today = UtcDate(Now());
-    static const char *const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QByteArray first =
-        QByteArray("01 ") + Months[today.month() - 1] + ' ' + QByteArray::number(today.year());
-    return ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)).replace("01 Nov 2026", first);
+    return TestFeeds::WorldTableOfThisMonth();
 }
 
 double UnRate(const char *code)

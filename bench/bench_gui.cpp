@@ -50,7 +50,7 @@ QByteArray ThreeLetterRateTable(int lines)
 
 void ThreeLetterTableSizes(benchmark::internal::Benchmark *bench)
 {
-    for (int lines : {35, 1000, 26 * 26 * 26})
+    for (int lines : {35, 151, 1000, 26 * 26 * 26})
         bench->Arg(lines);
     bench->Unit(benchmark::kMillisecond);
 }

@@ -168,6 +168,27 @@ private slots:
         QCOMPARE(shown.pixel(0, 0), qRgb(250, 10, 20));
         QCOMPARE(shown.pixel(935, 119), qRgb(250, 10, 20));
     }
+
+    // The update label with the note of two UN rates stays whole and clear
+    // of the about button.
+    void updateLabelWholeWithUnRates()
+    {
+        TProgramFolder folder;
+        folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
+        folder.WriteFile(QStringLiteral("un-rates.xml"),
+                         ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        for (auto [picker, code] : {std::pair{form.cur1, "ZWG"}, std::pair{form.cur2, "XCG"}})
+            for (int i = 0; i < picker->count(); ++i)
+                if (picker->EntryCode(i) == QLatin1String(code))
+                    picker->setCurrentIndex(i);
+        QVERIFY2(form.lab_update->text().contains(QStringLiteral("ZWG, XCG")),
+                 qPrintable(form.lab_update->text()));
+        QVERIFY(form.lab_update->width()
+                >= form.lab_update->fontMetrics().horizontalAdvance(form.lab_update->text()));
+        QVERIFY(form.lab_update->geometry().right() < form.SpeedButton1->x());
+    }
 };
 
 QTEST_MAIN(TestPictures)

@@ -9,6 +9,7 @@
 #include "controls/TCurrencyPicker.h"
 #include "core/Edition.h"
 #include "core/U_WorldRates.h"
+#include "data/U_Data.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@ private slots:
     void eachSourceStandsAlone();
     void firstStartOfflineConvertsFromTheStarterTable();
     void labelStaysWhole();
+    void typedSearchReachesEveryCode();
 };
 
 namespace {
@@ -242,6 +244,33 @@ void TestWorldRefresh::labelStaysWhole()
     QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.lab_update);
     QVERIFY(label);
     QCOMPARE(label->text(QAccessible::Name), form.lab_update->text());
+}
+
+void TestWorldRefresh::typedSearchReachesEveryCode()
+{
+    // The pickers of the starter tables, with a clock that pauses between
+    // codes, so that each code's letters are one search.
+    const TMergedRates merged = ReadMergedRates(QStringLiteral(VALLUMO_STARTER_RATES),
+                                                QStringLiteral(VALLUMO_STARTER_WORLD_RATES));
+    qint64 now = 0;
+    TCurrencyPicker picker(nullptr, [&now] { return now; });
+    const int count = int(merged.Rates.size());
+    picker.SetEntries(
+        count,
+        [&merged](int i) {
+            const QStringView code = LineName(merged.Rates[i]);
+            const TRateOrigin origin =
+                size_t(i) < merged.Origins.size() ? merged.Origins[size_t(i)] : TRateOrigin();
+            return TPickerEntry{CurrencyEntryText(code, origin.Name), GetCurrencyIndex(code)};
+        },
+        [&merged](int i) { return LineName(merged.Rates[i]).toString(); });
+    picker.show();
+    QVERIFY(count >= 140);
+    for (int i = 0; i < count; ++i) {
+        now += 1000;
+        QTest::keyClicks(&picker, LineName(merged.Rates[i]).toString().toLower());
+        QCOMPARE(picker.EntryCode(picker.Selection()), LineName(merged.Rates[i]).toString());
+    }
 }
 
 QTEST_MAIN(TestWorldRefresh)

@@ -88,8 +88,8 @@ function(vallumo_add_edition suffix folder)
             -DTARGET=${PROJECT_BINARY_DIR}/${folder}/rates.dat
             -P ${PROJECT_SOURCE_DIR}/cmake/InstallStarterRates.cmake
         COMMAND ${CMAKE_COMMAND}
-            -DSOURCE=${PROJECT_SOURCE_DIR}/resources/un-rates.xml
-            -DTARGET=${PROJECT_BINARY_DIR}/${folder}/un-rates.xml
+            -DSOURCE=${PROJECT_SOURCE_DIR}/resources/un-rates.dat
+            -DTARGET=${PROJECT_BINARY_DIR}/${folder}/un-rates.dat
             "-DTIME=${VALLUMO_STARTER_WORLD_RATES_TIME}"
             -P ${PROJECT_SOURCE_DIR}/cmake/InstallStarterRates.cmake
         VERBATIM)

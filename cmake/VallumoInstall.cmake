@@ -1,7 +1,7 @@
 # Install rules: `cmake --install <build> --prefix P` lays out
 #
-#   P/lib/vallumo/english/Vallumo, P/lib/vallumo/english/rates.dat, .../un-rates.xml
-#   P/lib/vallumo/german/Vallumo,  P/lib/vallumo/german/rates.dat, .../un-rates.xml
+#   P/lib/vallumo/english/Vallumo, P/lib/vallumo/english/rates.dat, .../un-rates.dat
+#   P/lib/vallumo/german/Vallumo,  P/lib/vallumo/german/rates.dat, .../un-rates.dat
 #   P/bin/vallumo -> ../lib/vallumo/english/Vallumo   (vallumo-de: german)
 #   P/share/applications/org.example.Vallumo.{English,German}.desktop
 #   P/share/icons/hicolor/<n>x<n>/apps/org.example.Vallumo.png
@@ -34,10 +34,10 @@ function(vallumo_install_edition suffix folder launcher)
     install(TARGETS vallumo_${suffix} RUNTIME DESTINATION ${dir})
     # The starter rates keep the time they were set, so that the update label
     # tells their true age and the first start with network replaces them.
-    install(FILES ${PROJECT_SOURCE_DIR}/resources/rates.dat ${PROJECT_SOURCE_DIR}/resources/un-rates.xml
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/rates.dat ${PROJECT_SOURCE_DIR}/resources/un-rates.dat
             DESTINATION ${dir})
     foreach(starter "rates.dat|${VALLUMO_STARTER_RATES_TIME}"
-                    "un-rates.xml|${VALLUMO_STARTER_WORLD_RATES_TIME}")
+                    "un-rates.dat|${VALLUMO_STARTER_WORLD_RATES_TIME}")
         string(REPLACE "|" ";" starter "${starter}")
         list(GET starter 0 name)
         list(GET starter 1 time)

@@ -69,7 +69,7 @@ const TWorldRate *TWorldTable::Find(QStringView code) const
 
 QString WorldRatesFilePath(const QString &programFolder)
 {
-    return QDir(programFolder).filePath(QStringLiteral("un-rates.xml"));
+    return QDir(programFolder).filePath(QStringLiteral("un-rates.dat"));
 }
 
 QDate ParseWorldDate(QStringView text)
@@ -200,12 +200,73 @@ std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<
     return table;
 }
 
+QByteArray WorldTableText(const TWorldTable &table)
+{
+    QByteArray text;
+    for (const TWorldRate &rate : table.Rates) {
+        // A name is shown, never parsed: tabs and line breaks become blanks.
+        QString name = rate.Name.simplified();
+        name.replace(u'\t', u' ');
+        text += rate.Code.toLatin1() + '\t' + rate.Rate.toLatin1() + '\t'
+                + rate.Effective.toString(Qt::ISODate).toLatin1() + '\t' + name.toUtf8() + "\r\n";
+    }
+    return text;
+}
+
+std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text)
+{
+    TWorldTable table;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        QByteArrayView fields[4];
+        int count = 0;
+        for (qsizetype from = 0; count < 4;) {
+            const qsizetype tab = count < 3 ? line.indexOf('\t', from) : -1;
+            fields[count++] = line.sliced(from, (tab < 0 ? line.size() : tab) - from);
+            if (tab < 0)
+                break;
+            from = tab + 1;
+        }
+        if (count != 4 || !IsRateCode(fields[0]) || !IsRateValue(fields[1])
+            || fields[2].size() != 10)
+            return std::nullopt;
+        const QDate day = QDate::fromString(QString::fromLatin1(fields[2]), Qt::ISODate);
+        const QString code = QString::fromLatin1(fields[0]);
+        if (!day.isValid() || (!table.Rates.empty() && !(table.Rates.back().Code < code)))
+            return std::nullopt; // a real day; codes in order, each once
+        table.Rates.push_back({code, QString::fromLatin1(fields[1]), day,
+                               QString::fromUtf8(fields[3].data(), fields[3].size())});
+        if (!table.Newest.isValid() || day > table.Newest)
+            table.Newest = day;
+    }
+    if (table.Rates.empty())
+        return std::nullopt;
+    return table;
+}
+
+std::optional<QByteArray> WorldRatesContents(const QByteArray &body, QDate today, QString *fault)
+{
+    const std::optional<TWorldTable> table = ReadWorldRates(body, today, fault);
+    if (!table)
+        return std::nullopt;
+    return WorldTableText(*table);
+}
+
 TWorldTable ReadWorldRatesFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > WorldRates::MaxSize)
         return {};
-    return ReadWorldRates(file.read(WorldRates::MaxSize + 1), std::nullopt).value_or(TWorldTable{});
+    return ReadWorldTableText(file.read(WorldRates::MaxSize + 1)).value_or(TWorldTable{});
 }
 
 bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now)

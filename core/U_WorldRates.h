@@ -43,7 +43,7 @@ struct TWorldTable
     const TWorldRate *Find(QStringView code) const;
 };
 
-// The kept UN table's path: the program's folder followed by "un-rates.xml".
+// The kept UN table's path: the program's folder followed by "un-rates.dat".
 QString WorldRatesFilePath(const QString &programFolder);
 
 // An effective date as the UN writes it, "01 Nov 2026"; invalid otherwise.
@@ -60,8 +60,23 @@ QDate ParseWorldDate(QStringView text);
 std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<QDate> today,
                                           QString *fault = nullptr);
 
+// The kept form of a table: one line "CODE<TAB>rate<TAB>YYYY-MM-DD<TAB>name"
+// ending in CR LF per code, in code order. A start reads it in a few
+// microseconds, where the XML takes a millisecond and more.
+QByteArray WorldTableText(const TWorldTable &table);
+
+// The table of a kept text; nothing when a line is not of that form (a code
+// of three capitals, a rate IsRateValue takes, a real date) or a code
+// stands twice.
+std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text);
+
+// What a fetched body keeps: its table's kept text, or nothing when it is
+// not a sane body (ReadWorldRates, with today); *fault then says why.
+std::optional<QByteArray> WorldRatesContents(const QByteArray &body, QDate today,
+                                             QString *fault = nullptr);
+
 // The kept table, or an empty one when the file is missing, too large or
-// not sane.
+// not of the kept form.
 TWorldTable ReadWorldRatesFile(const QString &path);
 
 // Whether the kept table (its file's date, 0 for none, and its newest

@@ -109,8 +109,10 @@ TBodyKind WorldRatesBody(QDate today)
 {
     return {WorldRates::MaxSize, [today](QByteArray &body, TBodyEnd) {
                 QString fault;
-                if (!ReadWorldRates(body, today, &fault))
+                std::optional<QByteArray> contents = WorldRatesContents(body, today, &fault);
+                if (!contents)
                     return fault.isEmpty() ? QStringLiteral("not the UN's rates") : fault;
+                body = *std::move(contents);
                 return QString();
             }};
 }

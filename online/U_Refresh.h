@@ -83,10 +83,11 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
 bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
 
 // What a UN body must be: at most WorldRates::MaxSize, and a sane table
-// (ReadWorldRates) effective by today in universal time; kept as it came.
+// (ReadWorldRates) effective by today in universal time; it is turned into
+// the table's kept text (WorldRatesContents).
 TBodyKind WorldRatesBody(QDate today);
 
 // Fetches the UN's table when its address is set, the kept one is due
-// (WorldRatesNeedRefresh) and its place may be replaced, and keeps the body
-// whole. True only when a fetch was made and its file kept.
+// (WorldRatesNeedRefresh) and its place may be replaced, and keeps the
+// table a whole sane body gives. True only when a fetch was made and its file kept.
 bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);

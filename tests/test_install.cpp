@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(QFileInfo(rates).lastModified(),
                  QDateTime(QDate(2026, 7, 6), QTime(16, 0), QTimeZone("Europe/Berlin")));
         // The starter UN table, dated the day its rates took effect.
-        const QString world = Installed(folder + QStringLiteral("/un-rates.xml"));
+        const QString world = Installed(folder + QStringLiteral("/un-rates.dat"));
         QCOMPARE(ReadWholeFile(world), ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
         QCOMPARE(QFileInfo(world).lastModified(),
                  QDateTime(QDate(2026, 11, 1), QTime(0, 0), QTimeZone::utc()));
@@ -246,10 +246,10 @@ private slots:
             "bin/vallumo-de",
             "lib/vallumo/english/Vallumo",
             "lib/vallumo/english/rates.dat",
-            "lib/vallumo/english/un-rates.xml",
+            "lib/vallumo/english/un-rates.dat",
             "lib/vallumo/german/Vallumo",
             "lib/vallumo/german/rates.dat",
-            "lib/vallumo/german/un-rates.xml",
+            "lib/vallumo/german/un-rates.dat",
             "share/applications/org.example.Vallumo.English.desktop",
             "share/applications/org.example.Vallumo.German.desktop",
             "share/metainfo/org.example.Vallumo.metainfo.xml",

@@ -149,10 +149,10 @@ private slots:
             "./usr/bin/vallumo-de",
             "./usr/lib/vallumo/english/Vallumo",
             "./usr/lib/vallumo/english/rates.dat",
-            "./usr/lib/vallumo/english/un-rates.xml",
+            "./usr/lib/vallumo/english/un-rates.dat",
             "./usr/lib/vallumo/german/Vallumo",
             "./usr/lib/vallumo/german/rates.dat",
-            "./usr/lib/vallumo/german/un-rates.xml",
+            "./usr/lib/vallumo/german/un-rates.dat",
             "./usr/share/applications/org.example.Vallumo.English.desktop",
             "./usr/share/applications/org.example.Vallumo.German.desktop",
             "./usr/share/metainfo/org.example.Vallumo.metainfo.xml",
@@ -198,7 +198,7 @@ private slots:
             const TEntry rates = byPath.value(folder + QStringLiteral("rates.dat"));
             QCOMPARE(rates.Mode, QStringLiteral("-rw-r--r--"));
             QCOMPARE(rates.Time, QStringLiteral("2026-07-06 14:00"));
-            const TEntry world = byPath.value(folder + QStringLiteral("un-rates.xml"));
+            const TEntry world = byPath.value(folder + QStringLiteral("un-rates.dat"));
             QCOMPARE(world.Mode, QStringLiteral("-rw-r--r--"));
             QCOMPARE(world.Time, QStringLiteral("2026-11-01 00:00"));
             QCOMPARE(byPath.value(folder).Mode, QStringLiteral("drwxr-xr-x"));

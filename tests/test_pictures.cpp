@@ -175,7 +175,7 @@ private slots:
     {
         TProgramFolder folder;
         folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
-        folder.WriteFile(QStringLiteral("un-rates.xml"),
+        folder.WriteFile(QStringLiteral("un-rates.dat"),
                          ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
         TDialogRecorder dialogs;
         TForm2 form(folder.Options());

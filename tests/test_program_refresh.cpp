@@ -280,9 +280,9 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     installed.WriteRates(starter);
     const QDateTime starterTime(QDate(2026, 7, 6), QTime(14, 0), Qt::UTC);
     TProgramFolder::SetFileTime(installed.RateFile(), starterTime);
-    installed.WriteFile(QStringLiteral("un-rates.xml"),
+    installed.WriteFile(QStringLiteral("un-rates.dat"),
                         ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
-    TProgramFolder::SetFileTime(installed.FilePath(QStringLiteral("un-rates.xml")),
+    TProgramFolder::SetFileTime(installed.FilePath(QStringLiteral("un-rates.dat")),
                                 QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC));
     const QStringList installedFiles = QDir(installed.Path()).entryList(QDir::Files);
     QVERIFY(QFile::setPermissions(installed.Path(), QFile::ReadOwner | QFile::ExeOwner
@@ -310,7 +310,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
              TestRoutes::RatesBody);
     QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("Vallumo.dat"))), picture);
     QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"rates.dat", "un-rates.xml", "Vallumo.dat"}));
+             QStringList({"rates.dat", "un-rates.dat", "Vallumo.dat"}));
     QCOMPARE(first[2], QByteArray("1.08")); // the starter rates give 1.14
     const QDate fetched =
         QFileInfo(QDir(store).filePath(QStringLiteral("rates.dat"))).lastModified().date();
@@ -347,7 +347,7 @@ void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
     program.WriteRates("USD=2\r\n");
     program.WriteFile(QStringLiteral("Vallumo.dat"),
                       ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png")));
-    program.WriteFile(QStringLiteral("un-rates.xml"),
+    program.WriteFile(QStringLiteral("un-rates.dat"),
                       ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
     // A launcher elsewhere, in a folder that holds nothing else: the files
     // beside the link would be missing and due.

@@ -51,6 +51,12 @@ QByteArray ThisMonthsTable()
     return TestFeeds::WorldTableOfThisMonth();
 }
 
+// What the program keeps of this month's table.
+QByteArray ThisMonthsKeptTable()
+{
+    return WorldRatesContents(ThisMonthsTable(), UtcDate(Now())).value_or(QByteArray());
+}
+
 double UnRate(const char *code)
 {
     const std::optional<TWorldTable> table = ReadWorldRates(ThisMonthsTable(), std::nullopt);
@@ -90,11 +96,11 @@ struct TStaleStart
     TStaleStart(const QString &bankServer, const QString &worldServer)
     {
         Folder.WriteRates("USD=2\r\nNOK=20\r\n");
-        Folder.WriteFile(QStringLiteral("un-rates.xml"),
+        Folder.WriteFile(QStringLiteral("un-rates.dat"),
                          ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
         const QDateTime stale = QDateTime::currentDateTime().addSecs(-9 * 3600);
         TProgramFolder::SetFileTime(Folder.RateFile(), stale);
-        TProgramFolder::SetFileTime(Folder.FilePath(QStringLiteral("un-rates.xml")), stale);
+        TProgramFolder::SetFileTime(Folder.FilePath(QStringLiteral("un-rates.dat")), stale);
         Options = Folder.Options(bankServer);
         Options.WorldRatesUrl = worldServer + QStringLiteral("/un/rates.xml");
         Options.Download = QuickDownloadOptions();
@@ -117,8 +123,8 @@ void TestWorldRefresh::bothSourcesMerge()
     TForm2 form(start.Options);
 
     QCOMPARE(ReadWholeFile(start.Folder.RateFile()), BankRates());
-    QCOMPARE(ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.xml"))),
-             ThisMonthsTable());
+    QCOMPARE(ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.dat"))),
+             ThisMonthsKeptTable());
     QVERIFY2(form.cur2->count() >= 140, qPrintable(QString::number(form.cur2->count())));
     // Through the bank's dollar, 1.1415 per euro, to the cent.
     QCOMPARE(OneEuroIn(form, "ARS"), std::round(UnRate("ARS") * 1.1415 * 100) / 100);
@@ -183,7 +189,7 @@ void TestWorldRefresh::eachSourceStandsAlone()
     start.Options.StartUpTime = StartUpBudget;
     const QByteArray oldRates = ReadWholeFile(start.Folder.RateFile());
     const QByteArray oldTable =
-        ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.xml")));
+        ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.dat")));
     TDialogRecorder dialogs;
 
     QElapsedTimer opening;
@@ -197,8 +203,8 @@ void TestWorldRefresh::eachSourceStandsAlone()
     QVERIFY(!TForm2Probe::Refreshing(form) || ended.wait(20000));
 
     QCOMPARE(ReadWholeFile(start.Folder.RateFile()), bankTaken ? BankRates() : oldRates);
-    QCOMPARE(ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.xml"))),
-             worldTaken ? ThisMonthsTable() : oldTable);
+    QCOMPARE(ReadWholeFile(start.Folder.FilePath(QStringLiteral("un-rates.dat"))),
+             worldTaken ? ThisMonthsKeptTable() : oldTable);
     // What came is in the window: ARS through whichever dollar it now has.
     const double dollar = bankTaken ? 1.1415 : 2;
     QCOMPARE(OneEuroIn(form, "ARS"), std::round(UnRate("ARS") * dollar * 100) / 100);
@@ -210,7 +216,7 @@ void TestWorldRefresh::firstStartOfflineConvertsFromTheStarterTable()
 {
     TProgramFolder folder;
     folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
-    folder.WriteFile(QStringLiteral("un-rates.xml"),
+    folder.WriteFile(QStringLiteral("un-rates.dat"),
                      ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
     TMainOptions options =
         folder.Options(QStringLiteral("http://127.0.0.1:%1").arg(ClosedLoopbackPort()));
@@ -229,7 +235,7 @@ void TestWorldRefresh::labelStaysWhole()
 {
     TProgramFolder folder;
     folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
-    folder.WriteFile(QStringLiteral("un-rates.xml"),
+    folder.WriteFile(QStringLiteral("un-rates.dat"),
                      ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
     TDialogRecorder dialogs;
     TForm2 form(folder.Options());

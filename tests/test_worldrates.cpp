@@ -1,4 +1,5 @@
 #include "TestConfig.h"
+#include "TestSupport.h"
 
 #include "core/Edition.h"
 #include "core/U_WorldRates.h"
@@ -17,6 +18,9 @@ class TestWorldRates : public QObject
 
 private slots:
     void realCopyReads();
+    void keptFormOfTheStarterTable();
+    void keptFormRefusesOtherText_data();
+    void keptFormRefusesOtherText();
     void saneBodies_data();
     void saneBodies();
     void hostileBodies_data();
@@ -107,6 +111,48 @@ void TestWorldRates::realCopyReads()
     QCOMPARE(table->Find(u"USD")->Rate, QStringLiteral("1"));
     QCOMPARE(table->Find(u"ZWG")->Name, QStringLiteral("Zimbabwe Gold"));
     QVERIFY(!table->Find(u"TWD"));
+}
+
+void TestWorldRates::keptFormOfTheStarterTable()
+{
+    // The starter table is the kept form of the real copy.
+    const std::optional<QByteArray> kept = WorldRatesContents(RealCopy(), November);
+    QVERIFY(kept);
+    QCOMPARE(*kept, ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    const std::optional<TWorldTable> back = ReadWorldTableText(*kept);
+    QVERIFY(back);
+    const std::optional<TWorldTable> read = ReadWorldRates(RealCopy(), November);
+    QCOMPARE(back->Rates.size(), read->Rates.size());
+    for (size_t i = 0; i < read->Rates.size(); ++i) {
+        QCOMPARE(back->Rates[i].Code, read->Rates[i].Code);
+        QCOMPARE(back->Rates[i].Rate, read->Rates[i].Rate);
+        QCOMPARE(back->Rates[i].Effective, read->Rates[i].Effective);
+        QCOMPARE(back->Rates[i].Name, read->Rates[i].Name);
+    }
+    QCOMPARE(back->Newest, November);
+    QCOMPARE(ReadWorldRatesFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)).Rates.size(),
+             size_t(151));
+}
+
+void TestWorldRates::keptFormRefusesOtherText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("the XML itself") << RealCopy();
+    QTest::newRow("three fields") << QByteArray("ARS\t1539\t2026-11-01\r\n");
+    QTest::newRow("small letters") << QByteArray("ars\t1539\t2026-11-01\tPeso\r\n");
+    QTest::newRow("rate 0") << QByteArray("ARS\t0\t2026-11-01\tPeso\r\n");
+    QTest::newRow("no date") << QByteArray("ARS\t1539\t2026-02-30\tPeso\r\n");
+    QTest::newRow("out of order") << QByteArray(
+        "NGN\t1346\t2026-11-01\tNaira\r\nARS\t1539\t2026-11-01\tPeso\r\n");
+    QTest::newRow("a code twice") << QByteArray(
+        "ARS\t1539\t2026-11-01\tPeso\r\nARS\t1540\t2026-11-01\tPeso\r\n");
+}
+
+void TestWorldRates::keptFormRefusesOtherText()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(!ReadWorldTableText(text));
 }
 
 void TestWorldRates::saneBodies_data()

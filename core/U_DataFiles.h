@@ -64,8 +64,8 @@ struct TDataPaths
 {
     // Not an aggregate: a list of loose paths must not fill its members.
     TDataPaths() = default;
-    TDataPaths(TDataFile rates, TDataFile banner)
-        : Rates(std::move(rates)), Banner(std::move(banner))
+    TDataPaths(TDataFile rates, TDataFile banner, TDataFile worldRates = {})
+        : Rates(std::move(rates)), Banner(std::move(banner)), WorldRates(std::move(worldRates))
     {
     }
 

@@ -1,6 +1,7 @@
 // The UN's operational rates as the refresh reads them: any bytes either give
 // nothing or a table of codes of three capitals at positive rates, whose
-// merge into a rate table reads back and converts every line.
+// kept text reads back as the same table and whose merge into a rate table
+// converts every line.
 #include "core/U_Errors.h"
 #include "core/U_Rates.h"
 #include "core/U_WorldRates.h"
@@ -21,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const TWorldRate &rate : table->Rates)
         if (!IsRateCode(rate.Code.toLatin1()) || !IsRateValue(rate.Rate.toLatin1())
             || rate.Effective > table->Newest)
+            abort();
+
+    // What is kept of it reads back as the same table.
+    const std::optional<TWorldTable> kept = ReadWorldTableText(WorldTableText(*table));
+    if (!kept || kept->Rates.size() != table->Rates.size() || kept->Newest != table->Newest)
+        abort();
+    for (size_t i = 0; i < kept->Rates.size(); ++i)
+        if (kept->Rates[i].Code != table->Rates[i].Code
+            || kept->Rates[i].Rate != table->Rates[i].Rate
+            || kept->Rates[i].Effective != table->Rates[i].Effective)
             abort();
 
     const TRateList rates =

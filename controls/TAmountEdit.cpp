@@ -444,6 +444,18 @@ qreal TAmountEdit::TextStartX() const
     return caret - QFontMetricsF(font(), this).horizontalAdvance(text().left(cursorPosition()));
 }
 
+QRect TAmountEdit::CharacterRect(int position) const
+{
+    const QString all = text();
+    if (position < 0 || position >= all.size())
+        return {};
+    const QFontMetricsF metrics(font(), this);
+    const qreal left = TextStartX() + metrics.horizontalAdvance(all.left(position));
+    const qreal width = metrics.horizontalAdvance(all.mid(position, 1));
+    const QRect area = TextArea();
+    return QRectF(left, area.top(), width, area.height()).toAlignedRect();
+}
+
 bool TAmountEdit::StartHidden() const
 {
     return TextStartX() < TextArea().left() - 0.5;

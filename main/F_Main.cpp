@@ -130,6 +130,13 @@ void TForm2::DescribeControls()
     const TEditionTexts &edition = Edition();
     Describe(ed1, edition.FirstAmount);
     Describe(ed2, edition.SecondAmount);
+    // A screen reader in one field hears the other's result after a pause.
+    for (auto [field, picker] : {std::pair{ed1, cur1}, std::pair{ed2, cur2}}) {
+        MarkAsAmount(field);
+        AnnounceResult(field, [field, picker] {
+            return field->text() + QLatin1Char(' ') + picker->currentText();
+        });
+    }
     for (TAmountEdit *field : {ed1, ed2}) {
         TSpinButton *buttons = field->SpinButton();
         MarkAsStepButtons(buttons, [buttons](int direction) {

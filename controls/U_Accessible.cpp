@@ -487,21 +487,26 @@ TMarker *Mark(QWidget *widget, TMarker::TKind kind, std::function<void()> follow
 // How long the result waits for the user's changes to pause.
 constexpr int ResultPause = 600;
 
-// Tells screen readers the box's new entry. Qt's own announcement of a new
-// entry is a value change, which the desktop's bridge hands on for a combo
-// box as a change of its name, and this box's name stays its own. A text
-// change carries the entry itself. It is sent as an insertion alone: a
-// removal of the old entry before it would be read out as "selection
-// deleted", the old entry having been the text's selection.
-void AnnounceEntry(QComboBox *box)
+// Tells screen readers the box's new entry, as a change of its text from
+// the entry shown before. The new entry is inserted before the old one is
+// removed: it arrives as the text's selection, which is what a screen reader
+// reads out, and the removal of the old text, then no longer selected, is
+// not read out as a deleted selection. A client that follows the events
+// keeps a copy equal to the text.
+void AnnounceEntry(QComboBox *box, QString &shown)
 {
-    if (!QAccessible::isActive())
-        return;
     const QString entry = box->currentText();
-    if (entry.isEmpty())
+    const QString old = std::exchange(shown, entry);
+    if (!QAccessible::isActive() || entry == old)
         return;
-    QAccessibleTextInsertEvent inserted(box, 0, entry);
-    QAccessible::updateAccessibility(&inserted);
+    if (!entry.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(box, 0, entry);
+        QAccessible::updateAccessibility(&inserted);
+    }
+    if (!old.isEmpty()) {
+        QAccessibleTextRemoveEvent removed(box, int(entry.size()), old);
+        QAccessible::updateAccessibility(&removed);
+    }
 }
 
 } // namespace
@@ -520,7 +525,8 @@ void MarkAsLink(QWidget *widget, std::function<void()> follow)
 void MarkAsNamedChoice(QComboBox *box)
 {
     TMarker *marker = Mark(box, TMarker::TKind::Choice);
-    QObject::connect(box, &QComboBox::currentIndexChanged, marker, [box] { AnnounceEntry(box); });
+    QObject::connect(box, &QComboBox::currentIndexChanged, marker,
+                     [box, shown = box->currentText()]() mutable { AnnounceEntry(box, shown); });
 }
 
 void MarkAsModalButton(QWidget *button, std::function<void()> press)

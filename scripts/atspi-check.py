@@ -650,11 +650,18 @@ def check(program, folder, start):
         first = pickers[0]
         name = first.name
         heard = []
+        # The picker's text as a client that follows the text events keeps it.
+        copy = [text_of(first)]
 
         def listener(event):
             try:
                 if event.source == first:
                     heard.append((event.type, str(event.any_data)))
+                    at, length, data = event.detail1, event.detail2, str(event.any_data)
+                    if event.type.startswith("object:text-changed:insert"):
+                        copy[0] = copy[0][:at] + data + copy[0][at:]
+                    elif event.type.startswith("object:text-changed:delete"):
+                        copy[0] = copy[0][:at] + copy[0][at + length:]
             except Exception:
                 pass
 
@@ -707,6 +714,12 @@ def check(program, folder, start):
         expect(after != before, f"Down chose the next entry: {before!r} -> {after!r}")
         expect(bool(carried(after)), f"an event carries the new entry {after!r}")
         expect(first.name == name, f"the picker keeps its name ({first.name!r})")
+        expect(copy[0] == after, f"a copy kept from the text events equals the text ({copy[0]!r})")
+        entries = entries_of()
+        if entries is not None:
+            chosen = [entries.getChildAtIndex(i).name for i in range(entries.childCount)
+                      if entries.getChildAtIndex(i).getState().contains(pyatspi.STATE_SELECTED)]
+            expect(chosen == [after], f"the closed list selects the chosen entry alone ({chosen})")
         pyatspi.Registry.deregisterEventListener(listener, *kinds)
 
     check_amount_text([n for _, n in nodes if n.getRoleName() == "text"], expect)

@@ -82,6 +82,8 @@ private:
     // of the text area, as the field was last drawn; it marks that side.
     bool StartHidden() const;
     bool EndHidden() const;
+    // Where the marks of the hidden sides are drawn.
+    QList<QRect> Marks() const;
 
     struct TState
     {

@@ -3,7 +3,9 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TSpinButton.h"
 #include "controls/U_AmountText.h"
+
 #include "controls/U_Fonts.h"
+#include <cmath>
 
 #include <QAccessible>
 #include <QApplication>
@@ -706,6 +708,81 @@ private slots:
             QVERIFY(caret.center().x() > area.left() && caret.center().x() <= area.right() + 1);
         }
         QCOMPARE(Field()->toolTip(), text);
+    }
+
+    // Whatever side is scrolled out of view is marked, the caret's side
+    // too, and a mark covers whole characters: its inner edge is a character
+    // boundary, so no digit shows cut in half.
+    void marksCoverWholeCharacters_data()
+    {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<bool>("startHidden");
+        QTest::addColumn<bool>("endHidden");
+        QTest::newRow("caret at the end: the start marked") << -1 << true << false;
+        QTest::newRow("caret at the start: the end marked") << 0 << false << true;
+        QTest::newRow("caret before the decimals: both marked") << 16 << true << true;
+    }
+    void marksCoverWholeCharacters()
+    {
+        QFETCH(int, caret);
+        QFETCH(bool, startHidden);
+        QFETCH(bool, endHidden);
+        const QString text = QStringLiteral("1,234,567,890,123.00");
+        Enter(text, true, TFormatSettings());
+        if (caret >= 0) {
+            Field()->setCursorPosition(0);
+            Field()->setCursorPosition(caret);
+        }
+        Field()->repaint();
+        QCOMPARE(Field()->StartHidden(), startHidden);
+        QCOMPARE(Field()->EndHidden(), endHidden);
+        const QList<QRect> marks = Field()->Marks();
+        QCOMPARE(marks.size(), int(startHidden) + int(endHidden));
+        const QFontMetricsF metrics(Field()->font(), Field());
+        const qreal start = Field()->TextStartX();
+        const auto atBoundary = [&](qreal x) {
+            for (int i = 0; i <= text.size(); ++i)
+                if (qAbs(start + metrics.horizontalAdvance(text.left(i)) - x) <= 1.0)
+                    return true;
+            return false;
+        };
+        const QRect area = Field()->TextArea();
+        const QImage image = Field()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const int caretX = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() + 5;
+        for (const QRect &mark : marks) {
+            const bool left = mark.left() < area.left();
+            const qreal inner = left ? mark.right() + 1 : mark.left();
+            QVERIFY2(atBoundary(inner), qPrintable(QStringLiteral("mark edge at %1").arg(inner)));
+            // No ink at the mark's inner edge, where a cut digit would stand
+            // (unless the caret is drawn there).
+            const int edge = left ? mark.right() : mark.left();
+            if (qAbs(edge - caretX) <= 1)
+                continue;
+            const int column = qRound(edge * scale);
+            for (int y = qRound(mark.top() * scale); y < qRound((mark.bottom() + 1) * scale); ++y)
+                QVERIFY2(qGray(image.pixel(column, y)) >= 128,
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(column).arg(y)));
+        }
+    }
+
+    // The font shrinks in a few steps as an amount grows, not with each
+    // digit: one size for each band of lengths.
+    void fontShrinksInBands()
+    {
+        ShowAt(1);
+        QList<int> sizes;
+        for (int digits = 1; digits <= 15; ++digits) {
+            Field()->SetValue(std::pow(10.0L, digits - 1) * 9.99L);
+            sizes.append(QFontInfo(Field()->font()).pixelSize());
+        }
+        int changes = 0;
+        for (int i = 1; i < sizes.size(); ++i) {
+            QVERIFY2(sizes[i] <= sizes[i - 1], qPrintable(QString::number(i)));
+            changes += sizes[i] != sizes[i - 1];
+        }
+        QVERIFY2(changes <= 3, qPrintable(QStringLiteral("%1 sizes").arg(changes + 1)));
+        QVERIFY(sizes.last() >= 10);
     }
 
     // The font comes back when the amount is short again, and a font set

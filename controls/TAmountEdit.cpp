@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -143,6 +144,29 @@ void TAmountEdit::RestoreState(QList<TState> &from, QList<TState> &to)
     Rewrite();
 }
 
+void TAmountEdit::Paste()
+{
+    if (isReadOnly())
+        return;
+    const QString number = PastedAmount(QGuiApplication::clipboard()->text());
+    if (number.isEmpty()) {
+        Beep();
+        return;
+    }
+    const TState before{text(), cursorPosition()};
+    {
+        // The rewrite follows here, once, whether or not the line edit
+        // reports the insertion as an edit.
+        const QScopedValueRollback<bool> busy(FBusy, true);
+        insert(number);
+    }
+    if (FEventDepth > 0) {
+        FEditPending = true;
+        return;
+    }
+    UserChanged(before);
+}
+
 void TAmountEdit::ReplaceText(const QString &newText)
 {
     // setText empties the line edit's own undo history; the field keeps its
@@ -238,6 +262,11 @@ void TAmountEdit::TypeCharacter(QChar typed)
 
 void TAmountEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
         if (event->matches(QKeySequence::Undo))
             Undo();
@@ -351,6 +380,8 @@ void TAmountEdit::contextMenuEvent(QContextMenuEvent *event)
         } else if (takeOver(action, &QLineEdit::redo, SLOT(redo()))) {
             action->setEnabled(IsRedoAvailable());
             connect(action, &QAction::triggered, this, &TAmountEdit::Redo);
+        } else if (takeOver(action, &QLineEdit::paste, SLOT(paste()))) {
+            connect(action, &QAction::triggered, this, &TAmountEdit::Paste);
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -38,6 +38,10 @@ public:
     // the up/down button do.
     void Step(int direction);
 
+    // Pastes the clipboard's amount: its number without a currency sign, a
+    // code or blanks. A text that holds no number leaves the field as it was.
+    void Paste();
+
     // The user's undo and redo, over the field's own history of edits.
     void Undo();
     void Redo();

@@ -300,6 +300,58 @@ private slots:
         QCOMPARE(FChanged->count(), 2);
     }
 
+    // An amount copied with its currency keeps its number; a text that
+    // holds none leaves the field as it was.
+    void pastesTheNumberOfAnAmount_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dollar sign") << "en_US"
+                                     << "$1,234.56"
+                                     << "1,234.56";
+        QTest::newRow("euro sign and a blank") << "en_US" << QStringLiteral("€ 99.90") << "99.90";
+        QTest::newRow("code after") << "en_US"
+                                    << "1,234.56 USD"
+                                    << "1,234.56";
+        QTest::newRow("code before, no-break space")
+            << "en_US" << QStringLiteral("EUR\u00a01,000") << "1,000.00";
+        QTest::newRow("blanks round, tab") << "en_US"
+                                           << " \t42.5 \n"
+                                           << "42.50";
+        QTest::newRow("narrow no-break spaces as groups")
+            << "en_US" << QStringLiteral("1\u202f234\u202f567.00") << "1,234,567.00";
+        QTest::newRow("German with euro after")
+            << "de_DE" << QStringLiteral("1.234,56 €") << "1.234,56";
+        QTest::newRow("German with no-break space and code")
+            << "de_DE" << QStringLiteral("99,90\u00a0EUR") << "99,90";
+        QTest::newRow("exponent kept") << "en_US"
+                                       << "1E3"
+                                       << "1,000.00";
+        QTest::newRow("no number: as it was") << "en_US"
+                                              << "a lot"
+                                              << "1.00";
+        QTest::newRow("a sign alone: as it was") << "en_US" << QStringLiteral("€") << "1.00";
+        QTest::newRow("empty: as it was") << "en_US"
+                                          << ""
+                                          << "1.00";
+    }
+    void pastesTheNumberOfAnAmount()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, pasted);
+        QFETCH(QString, text);
+        const TFormatSettings settings = TFormatSettings::FromLocale(QLocale(locale));
+        ShowAt(1, settings);
+        const QString before = Field()->text();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field()->text(), text);
+        const bool kept = Field()->text() == before;
+        QCOMPARE(FChanged->count(), kept ? 0 : 1);
+        QCOMPARE(FWindow->Beeps, PastedAmount(pasted).isEmpty() ? 1 : 0);
+    }
+
     void pastesTextOfAnyLength()
     {
         // Longer than the line edit's default cut at 32,767 characters, which

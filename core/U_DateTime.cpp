@@ -82,10 +82,10 @@ QString ShortDateFormat(const QLocale &locale)
 
 } // namespace
 
-TDateTime DateTimeFromQDateTime(const QDateTime &local)
+TDateTime DateTimeFromQDateTime(const QDateTime &wallClock)
 {
-    const qint64 days = Epoch.daysTo(local.date());
-    const qint64 ms = local.time().msecsSinceStartOfDay();
+    const qint64 days = Epoch.daysTo(wallClock.date());
+    const qint64 ms = wallClock.time().msecsSinceStartOfDay();
     return double(days) + double(ms) / double(MillisecondsPerDay);
 }
 
@@ -102,10 +102,28 @@ QDateTime QDateTimeFromDateTime(TDateTime value)
     return QDateTime(Epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 
-TDateTime Now()
+TInstant Now()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return DateTimeFromQDateTime(now);
+    return std::chrono::system_clock::now();
+}
+
+namespace {
+
+qint64 MillisecondsSinceEpoch(TInstant at)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
+} // namespace
+
+TDateTime LocalDateTime(TInstant at)
+{
+    return DateTimeFromQDateTime(QDateTime::fromMSecsSinceEpoch(MillisecondsSinceEpoch(at)));
+}
+
+QDate UtcDate(TInstant at)
+{
+    return QDateTime::fromMSecsSinceEpoch(MillisecondsSinceEpoch(at), Qt::UTC).date();
 }
 
 TDateTime GetFileDate(const QString &path)
@@ -137,9 +155,10 @@ QString FormatFileDate(TDateTime value, const QLocale &locale)
     return text;
 }
 
-bool FileNeedsRefresh(const QString &path, TDateTime now)
+bool FileNeedsRefresh(const QString &path, TInstant at)
 {
     const TDateTime date = GetFileDate(path);
+    const TDateTime now = LocalDateTime(at);
     return IsOlderThanEightHours(date, now) || date > now + FutureSkew
            || !QFileInfo(path).isReadable();
 }

@@ -3,9 +3,16 @@
 #include <QDateTime>
 #include <QString>
 
-// A point in local time as days since 30 December 1899, the time of day as
-// the fraction. 0 stands for "no file".
+#include <chrono>
+
+// A local wall-clock reading as days since 30 December 1899, the time of day
+// as the fraction. 0 stands for "no file". For display and for comparing
+// with file dates only: it names no instant.
 using TDateTime = double;
+
+// An instant, what the clock gives. A time zone changes how it reads, never
+// what it is.
+using TInstant = std::chrono::system_clock::time_point;
 
 inline constexpr TDateTime EightHours = 1.0 / 3.0;
 
@@ -19,11 +26,18 @@ inline constexpr TDateTime EightHours = 1.0 / 3.0;
 // would otherwise keep the file from ever being refreshed until that date.
 inline constexpr TDateTime FutureSkew = 14.0 / 24.0;
 
-TDateTime DateTimeFromQDateTime(const QDateTime &local);
+// The reading of a QDateTime in its own time spec, and back to a plain
+// wall-clock value (marked UTC only so that no zone moves it).
+TDateTime DateTimeFromQDateTime(const QDateTime &wallClock);
 QDateTime QDateTimeFromDateTime(TDateTime value);
 
-// The local wall-clock time now.
-TDateTime Now();
+TInstant Now();
+
+// The instant's local wall-clock reading.
+TDateTime LocalDateTime(TInstant at);
+
+// The instant's calendar day in universal time: a feed is dated by one.
+QDate UtcDate(TInstant at);
 
 // Last-write time of a file in local time, turned from universal time with
 // the offset in force now and reduced to what a file-system date can hold:
@@ -38,9 +52,9 @@ TDateTime GetFileDate(const QString &path);
 QString FormatFileDate(TDateTime value, const QLocale &locale);
 
 // True when a file of that date (0: no file) was last written more than
-// eight hours before now.
+// eight hours before now, both local readings.
 bool IsOlderThanEightHours(TDateTime fileDate, TDateTime now);
 
 // The rule both fetched files share: missing, unreadable, last written more
 // than eight hours before now, or dated more than FutureSkew after now.
-bool FileNeedsRefresh(const QString &path, TDateTime now);
+bool FileNeedsRefresh(const QString &path, TInstant now);

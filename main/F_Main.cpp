@@ -223,7 +223,7 @@ TOnlineConfig TForm2::OnlineConfig() const
 void TForm2::RefreshOnlineData()
 {
     const TOnlineConfig config = OnlineConfig();
-    const TDateTime now = CurrentTime();
+    const TInstant now = CurrentTime();
     if (!OnlineRefreshDue(config, now))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
@@ -498,7 +498,7 @@ QString TForm2::RateFileName() const
     return ResolveDataFile(RateFilePath(ProgramFolder()), FOptions.FolderWritable).Read;
 }
 
-TDateTime TForm2::CurrentTime() const
+TInstant TForm2::CurrentTime() const
 {
     return FOptions.Clock ? FOptions.Clock() : Now();
 }

@@ -37,10 +37,10 @@ inline constexpr std::chrono::milliseconds StartUpBudget{1000};
 // folder at a chosen time).
 struct TMainOptions
 {
-    QString ExecutablePath;           // full path of the program's executable
-    QString ServerUrl;                // the maker's server, no trailing slash
-    QString RatesUrl;                 // the rate address; empty: the maker's server's
-    std::function<TDateTime()> Clock; // local now; Now() when empty
+    QString ExecutablePath;          // full path of the program's executable
+    QString ServerUrl;               // the maker's server, no trailing slash
+    QString RatesUrl;                // the rate address; empty: the maker's server's
+    std::function<TInstant()> Clock; // now; Now() when empty
     // The time the online refresh may take in all (tests shorten it).
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;
     // How long the start waits for that refresh (tests lengthen it to make
@@ -140,7 +140,7 @@ private:
     void LoadRateFile();
     void ShowUpdateDate();
     void DrawBannerFile();
-    TDateTime CurrentTime() const;
+    TInstant CurrentTime() const;
 
     TMainOptions FOptions;
     TFormatSettings FFormatSettings;

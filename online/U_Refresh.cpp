@@ -133,18 +133,18 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, 
     return contents;
 }
 
-bool RatesNeedRefresh(const QString &rateFile, TDateTime now)
+bool RatesNeedRefresh(const QString &rateFile, TInstant now)
 {
     return FileNeedsRefresh(rateFile, now);
 }
 
-bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
+bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile file =
         ResolveDataFile(RateFilePath(config.ProgramFolder), config.FolderWritable);
     if (!RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
         return false;
     // A feed's date is a day in universal time.
-    const QDate today = QDateTimeFromDateTime(now).toUTC().date();
+    const QDate today = UtcDate(now);
     return session.Fetch(RatesUrlOf(config), file.Write, RateFileBody(today));
 }

@@ -141,11 +141,11 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
 
 // True when the rate file needs fetching at now (FileNeedsRefresh: missing,
 // unreadable, older than eight hours or dated too far ahead).
-bool RatesNeedRefresh(const QString &rateFile, TDateTime now);
+bool RatesNeedRefresh(const QString &rateFile, TInstant now);
 
 // Fetches the rate file when RatesNeedRefresh says so and the place that
 // ResolveDataFile gives may be replaced (MayReplaceFile), from
 // RatesUrlOf(config), into that place. A body
 // that gives no rate file (RateFileContents) leaves the old file. True only
 // when a fetch was made and succeeded.
-bool RefreshRates(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
+bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);

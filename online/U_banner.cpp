@@ -83,7 +83,7 @@ QString GetBannerFileName(const QString &executablePath)
     return full.left(full.size() - suffix.size()) + QStringLiteral("dat");
 }
 
-bool BannerNeedsUpdate(const QString &path, TDateTime now)
+bool BannerNeedsUpdate(const QString &path, TInstant now)
 {
     return FileNeedsRefresh(path, now);
 }
@@ -142,7 +142,7 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
     return QFileInfo::exists(target);
 }
 
-void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session)
+void RefreshBanner(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile file =
         ResolveDataFile(GetBannerFileName(config.ExecutablePath), config.FolderWritable);
@@ -150,7 +150,7 @@ void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &
         DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, session);
 }
 
-bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now)
+bool OnlineRefreshDue(const TOnlineConfig &config, TInstant now)
 {
     return RatesNeedRefresh(
                ResolveDataFile(RateFilePath(config.ProgramFolder), config.FolderWritable).Read, now)

@@ -18,7 +18,7 @@ QString GetBannerFileName(const QString &executablePath);
 
 // True when the file needs fetching at now (FileNeedsRefresh: missing,
 // unreadable, older than eight hours or dated too far ahead).
-bool BannerNeedsUpdate(const QString &path, TDateTime now);
+bool BannerNeedsUpdate(const QString &path, TInstant now);
 
 // The largest counter body taken.
 inline constexpr qint64 CounterMaxSize = 64LL * 1024;
@@ -53,12 +53,12 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
 
 // The banner refresh of start-up: DownloadBanner when the banner is stale
 // and its place may be replaced (MayReplaceFile).
-void RefreshBanner(const TOnlineConfig &config, TDateTime now, TRefreshSession &session);
+void RefreshBanner(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
 
 // True when a start at now will fetch something: the rate file or the
 // banner file is missing or stale (FileNeedsRefresh). RefreshRates and
 // RefreshBanner decide with the same rules.
-bool OnlineRefreshDue(const TOnlineConfig &config, TDateTime now);
+bool OnlineRefreshDue(const TOnlineConfig &config, TInstant now);
 
 // Draws the PNG file onto the 468x60 banner image; false when there is no
 // file. A file that is not a valid picture raises TError and draws nothing.

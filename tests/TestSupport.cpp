@@ -51,6 +51,17 @@ void TProgramFolder::SetFileTime(const QString &path, const QDateTime &time)
         qFatal("cannot set the time of %s", qPrintable(path));
 }
 
+TInstant InstantOf(const QDateTime &at)
+{
+    return TInstant(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
+}
+
+TInstant LocalInstant(TDateTime local)
+{
+    const QDateTime wallClock = QDateTimeFromDateTime(local);
+    return InstantOf(QDateTime(wallClock.date(), wallClock.time(), Qt::LocalTime));
+}
+
 TMainOptions TProgramFolder::Options(const QString &serverUrl) const
 {
     TMainOptions options;

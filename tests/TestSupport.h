@@ -60,6 +60,11 @@ private:
 
 QByteArray ReadWholeFile(const QString &path);
 
+// The instant a QDateTime names, and the instant of a local wall-clock
+// reading (a file's date plus an age, say) in the zone in force.
+TInstant InstantOf(const QDateTime &at);
+TInstant LocalInstant(TDateTime local);
+
 // Stands in for the web browser: remembers every http and https address the
 // desktop is asked to open while it lives.
 class TUrlRecorder : public QObject

@@ -123,10 +123,10 @@ private slots:
         QFETCH(bool, needed);
         TProgramFolder folder;
         const QString path = folder.FilePath(QStringLiteral("Vallumo.dat"));
-        TDateTime now = Now();
+        TInstant now = Now();
         if (exists) {
             folder.WriteFile(QStringLiteral("Vallumo.dat"), OldBanner);
-            now = GetFileDate(path) + age;
+            now = LocalInstant(GetFileDate(path) + age);
         }
         QCOMPARE(BannerNeedsUpdate(path, now), needed);
     }
@@ -308,10 +308,10 @@ private slots:
         TTestHttpServer server;
         ServeBanners(server, "1", {1});
         TProgramFolder folder;
-        TDateTime now = Now();
+        TInstant now = Now();
         if (age >= 0) {
             folder.WriteFile(QStringLiteral("Vallumo.dat"), OldBanner);
-            now = GetFileDate(folder.FilePath(QStringLiteral("Vallumo.dat"))) + age;
+            now = LocalInstant(GetFileDate(folder.FilePath(QStringLiteral("Vallumo.dat"))) + age);
         }
         const TOnlineConfig config{server.Url(), folder.Path(), folder.FilePath(executable)};
         TRefreshSession session = QuickSession();
@@ -395,7 +395,8 @@ private slots:
         folder.WriteRates(Rates);
         TDialogRecorder dialogs;
         TMainOptions options = folder.Options(server.Url());
-        const TDateTime now = GetFileDate(folder.RateFile()) + OneMinute; // rates fresh
+        const TInstant now =
+            LocalInstant(GetFileDate(folder.RateFile()) + OneMinute); // rates fresh
         options.Clock = [now] { return now; };
         TForm2 form(options);
         QCOMPARE(dialogs.Count(TDialogKind::Error), box.isEmpty() ? 0 : 1);
@@ -432,7 +433,7 @@ private slots:
         folder.WriteFile(QStringLiteral("Vallumo.dat"), banner);
         TDialogRecorder dialogs;
         TMainOptions options = folder.Options(server.Url());
-        const TDateTime now = GetFileDate(folder.RateFile()) + OneMinute;
+        const TInstant now = LocalInstant(GetFileDate(folder.RateFile()) + OneMinute);
         options.Clock = [now] { return now; };
         TForm2 form(options);
         QCOMPARE(server.RequestCount(), 0);

@@ -81,7 +81,7 @@ private slots:
         TMainOptions options = FFolder->Options();
         // Pretend it is shortly after the file was written, so nothing is fetched.
         options.Clock = [] {
-            return DateTimeFromQDateTime(QDateTime(QDate(2026, 7, 6), QTime(1, 0), Qt::UTC));
+            return InstantOf(QDateTime(QDate(2026, 7, 6), QTime(1, 0), Qt::UTC));
         };
         TForm2 form(options);
         QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: 7/6/2026"));

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -47,6 +48,8 @@ private slots:
     void hostileRateBodyKeepsOldFile();
     void hostileFeedKeepsOldFile_data();
     void hostileFeedKeepsOldFile();
+    void feedDateIsAUniversalDay_data();
+    void feedDateIsAUniversalDay();
     void cutBodyKeepsOldFile_data();
     void cutBodyKeepsOldFile();
     void rateBodyCap_data();
@@ -111,10 +114,10 @@ void TestRefresh::refresh()
     server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, answer));
     server.Start();
     TProgramFolder folder;
-    TDateTime now = Now();
+    TInstant now = Now();
     if (!oldContents.isEmpty()) {
         folder.WriteRates(oldContents);
-        now = GetFileDate(folder.RateFile()) + age;
+        now = LocalInstant(GetFileDate(folder.RateFile()) + age);
     }
     const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
 
@@ -189,7 +192,7 @@ TRefreshRun RefreshFrom(const QString &path, const QByteArray &body, const QByte
         config.RatesUrl = server.Url() + path;
     TRefreshRun run;
     TRefreshSession session = QuickSession();
-    run.Result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0, session);
+    run.Result = RefreshRates(config, LocalInstant(GetFileDate(folder.RateFile()) + 1.0), session);
     run.Contents = ReadWholeFile(folder.RateFile());
     run.Entries =
         QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -380,6 +383,84 @@ private:
 
 } // namespace
 
+void TestRefresh::feedDateIsAUniversalDay_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("offsetHours"); // the zone's offset from universal time
+    QTest::addColumn<QTime>("time");      // the time of day now, in universal time
+    QTest::addColumn<int>("daysBack");    // the feed's day before today's universal one
+    QTest::addColumn<bool>("taken");
+
+    // Just after and just before midnight in universal time, when the local
+    // day of a zone far west or far east is another one.
+    const struct
+    {
+        const char *Zone;
+        int Offset;
+    } zones[] = {{"UTC", 0}, {"Etc/GMT+11", -11}, {"Etc/GMT-14", 14}};
+    const struct
+    {
+        int Back;
+        const char *Name;
+        bool Taken;
+    } days[] = {{-1, "tomorrow", true},
+                {0, "today", true},
+                {14, "14 days back", true},
+                {15, "15 days back", false}};
+    for (const auto &zone : zones)
+        for (const QTime time : {QTime(0, 30), QTime(23, 30)})
+            for (const auto &day : days)
+                QTest::addRow("%s at %s UTC: dated %s, %s", zone.Zone,
+                              qPrintable(time.toString(QStringLiteral("HH:mm"))), day.Name,
+                              day.Taken ? "taken" : "refused")
+                    << QByteArray(zone.Zone) << zone.Offset << time << day.Back << day.Taken;
+}
+
+// A feed is dated by the bank's day in universal time; where the program
+// runs changes nothing about which feeds are taken.
+void TestRefresh::feedDateIsAUniversalDay()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, offsetHours);
+    QFETCH(QTime, time);
+    QFETCH(int, daysBack);
+    QFETCH(bool, taken);
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&savedZone] {
+        qputenv("TZ", savedZone);
+        tzset();
+    });
+    const QDate today(2026, 7, 6);
+    const TInstant now = InstantOf(QDateTime(today, time, Qt::UTC));
+    QCOMPARE(QDateTime(today, time, Qt::UTC).toLocalTime().offsetFromUtc(), offsetHours * 3600);
+
+    TTestHttpServer server;
+    const std::string feed =
+        TestFeeds::Dated(TestFeeds::SmallFeed(),
+                         today.addDays(-daysBack).toString(Qt::ISODate).toLatin1())
+            .toStdString();
+    server.Server().Get(FeedPath, [feed](const httplib::Request &, httplib::Response &response) {
+        response.set_content(feed, "text/xml");
+    });
+    server.Start();
+    TProgramFolder folder;
+    const QByteArray old = TestFeeds::DailyRates();
+    folder.WriteRates(old);
+    TProgramFolder::SetFileTime(folder.RateFile(), QDateTime(today.addDays(-1), time, Qt::UTC));
+    TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    config.RatesUrl = server.Url() + FeedPath;
+
+    TRefreshSession session = QuickSession();
+    const bool result = RefreshRates(config, now, session);
+
+    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(result, taken);
+    QCOMPARE(ReadWholeFile(folder.RateFile()),
+             taken ? QByteArray("USD=1.1415\r\nJPY=185.31\r\n") : old);
+}
+
 void TestRefresh::cutBodyKeepsOldFile_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -407,7 +488,8 @@ void TestRefresh::cutBodyKeepsOldFile()
     const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
 
     TRefreshSession session = QuickSession();
-    const bool result = RefreshRates(config, GetFileDate(folder.RateFile()) + 1.0, session);
+    const bool result =
+        RefreshRates(config, LocalInstant(GetFileDate(folder.RateFile()) + 1.0), session);
 
     QCOMPARE(server.Answered(), 1);
     QCOMPARE(result, fetched);

@@ -294,6 +294,19 @@ def wait_for_app(app):
     skip("the program did not appear on the accessibility bus")
 
 
+def installed_locale():
+    """The environment's locale where it is installed, else C.UTF-8: with
+    a locale that is not installed, speech-dispatcher ends at its start."""
+    import locale
+    try:
+        locale.setlocale(locale.LC_ALL, "")
+        return {}
+    except locale.Error:
+        return {"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
+    finally:
+        locale.setlocale(locale.LC_ALL, "C")
+
+
 def start_speech(folder, start):
     """A speech-dispatcher of the check's own whose one voice writes each
     text it is given to a file, a line each: no sound device is needed, and
@@ -313,7 +326,8 @@ def start_speech(folder, start):
     socket = os.path.join(folder, "speechd.sock")
     start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
            "--communication-method", "unix_socket", "--socket-path", socket,
-           "--pid-file", os.path.join(folder, "speechd.pid"), "--log-dir", folder])
+           "--pid-file", os.path.join(folder, "speechd.pid"), "--log-dir", folder],
+          env=dict(os.environ, **installed_locale()))
     for _ in range(50):
         if os.path.exists(socket):
             break
@@ -336,7 +350,8 @@ def check_orca(program, folder, start):
     home = os.path.join(folder, "home")
     os.makedirs(home)
     log = os.path.join(folder, "orca.log")
-    env = dict(os.environ, GSETTINGS_BACKEND="memory", HOME=home, SPEECHD_ADDRESS=address,
+    env = dict(os.environ, **installed_locale(), GSETTINGS_BACKEND="memory", HOME=home,
+               SPEECHD_ADDRESS=address,
                XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"))
     reader = start(["orca", "--replace", f"--debug-file={log}"], env=env)

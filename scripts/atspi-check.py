@@ -495,7 +495,7 @@ def finish_orca(reader, log, failures, spoken):
                     print(f"        {line.strip()}")
     except OSError:
         print("        (no log)")
-    if failures and os.environ.get("VALLUMO_ORCA_LOG"):
+    if os.environ.get("VALLUMO_ORCA_LOG"):
         shutil.copy(log, os.environ["VALLUMO_ORCA_LOG"])
     print("PASS" if not failures else f"FAILED: {len(failures)}")
     return 0 if not failures else 1

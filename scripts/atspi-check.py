@@ -522,6 +522,7 @@ def check_amount_text(fields, expect):
     Atspi.set_timeout(2000, 15000)
     expect(len(fields) == 2, f"two amount fields ({len(fields)})")
     for field in fields:
+        label = field.name
         text = field.queryText()
         whole = text.getText(0, -1)
         n = len(whole)
@@ -551,7 +552,7 @@ def check_amount_text(fields, expect):
                         got = tuple(ask(offset, boundary))
                     except Exception as error:  # a hang ends in a timeout
                         unanswered.append(f"{kind} {offset} {name}: {error}")
-                        continue
+                        break
                     finally:
                         slowest = max(slowest, time.monotonic() - began)
                         questions += 1
@@ -559,6 +560,14 @@ def check_amount_text(fields, expect):
                     # An empty answer's offsets are free.
                     if got != want and not (want[0] == "" and got[0] == ""):
                         wrong.append(f"{kind} {offset} {name}: {got} (not {want})")
+                if unanswered:
+                    break
+            if unanswered:
+                break
+        # A program that did not answer is stuck: asking on would only wait.
+        if unanswered:
+            expect(False, f"{label!r}: a question never answered: {unanswered[0]}")
+            return
         for name, granularity in granularities:
             for offset in range(n + 1):
                 began = time.monotonic()
@@ -577,7 +586,7 @@ def check_amount_text(fields, expect):
                 want = expected("at", name == "char", offset)
                 if got != want and not (want[0] == "" and got[0] == ""):
                     wrong.append(f"string at {offset} {name}: {got} (not {want})")
-        print(f"      {field.name!r} ({whole!r}): {questions} questions, slowest {slowest:.3f} s"
+        print(f"      {label!r} ({whole!r}): {questions} questions, slowest {slowest:.3f} s"
               + (f"; GetStringAtOffset refused: {sorted(refused)}" if refused else ""))
         expect(not unanswered, f"every question answered {unanswered[:4]}")
         expect(not wrong, f"every answer the boundary's span {wrong[:4]}")

@@ -6,6 +6,8 @@
 #include "controls/U_Pictures.h"
 #include "core/Edition.h"
 #include "core/U_DataFiles.h"
+#include "core/U_LocalFile.h"
+#include "core/U_Rates.h"
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
@@ -118,6 +120,25 @@ void PreloadHttpWhenDue(int argc, char **argv, const TFolderCheck &writable)
         PreloadHttp();
 }
 
+// A write killed before its rename may have left a temporary file beside a
+// data file; later starts remove it.
+void RemoveLeftoversOfKilledWrites(int argc, char **argv, const TFolderCheck &writable)
+{
+    const QString executable = ProgramFilePath(argc, argv);
+    if (executable.isEmpty())
+        return;
+    const QString store = UserDataFolder();
+    for (const QString &beside :
+         {RateFilePath(QFileInfo(executable).absolutePath()), GetBannerFileName(executable)}) {
+        const QString written = ResolveDataFile(beside, writable).Write;
+        RemoveLeftoverTemporaries(written);
+        const QString stored =
+            store.isEmpty() ? QString() : QDir(store).filePath(QFileInfo(beside).fileName());
+        if (!stored.isEmpty() && stored != written)
+            RemoveLeftoverTemporaries(stored);
+    }
+}
+
 // The application and its windows, until the main window is closed.
 int RunApplication(int &argc, char **argv, const TAppConfig &config)
 {
@@ -130,6 +151,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     // look at the data files below.
     QCoreApplication::setApplicationName(Edition().ApplicationTitle);
     MoveOldUserStore();
+    RemoveLeftoversOfKilledWrites(argc, argv, config.FolderWritable);
     PreloadHttpWhenDue(argc, argv, config.FolderWritable);
     QApplication application(argc, argv);
     // Ties the windows to the edition's menu entry.

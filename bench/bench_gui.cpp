@@ -95,7 +95,7 @@ void BM_FillCurrencyPickers(benchmark::State &state)
         return;
     }
     TForm2 form(folder.Options());
-    if (form.RateList().size() != lines + 1) {
+    if (form.cur2->count() != lines + 1) {
         state.SkipWithError("the main window did not load the rate file");
         return;
     }
@@ -165,6 +165,46 @@ void BM_OpenPickerListFirst(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenPickerListFirst)->Apply(ThreeLetterTableSizes);
+
+// A local rate file of 599,186 "USD=1" lines, read as it stands (no
+// download like it may replace one), or of as many different codes:
+// opening the first (0) or the second (1) picker's list for the first time
+// in a window just made.
+constexpr int LocalFileLines = 599186;
+
+void BM_OpenLongLocalList(benchmark::State &state)
+{
+    QByteArray text;
+    for (int i = 0; i < LocalFileLines; ++i)
+        text += state.range(1) == 0
+                    ? QByteArray("USD=1\r\n")
+                    : QByteArray::number(i, 36).toUpper().rightJustified(4, '0') + "=1\n";
+    TProgramFolder folder(text);
+    if (!folder.Ready()) {
+        state.SkipWithError("cannot write the rate file");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm2>(folder.Options());
+        TCurrencyPicker *picker = state.range(0) == 0 ? form->cur1 : form->cur2;
+        form->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        picker->showPopup();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!picker->view()->isVisible() || picker->count() != LocalFileLines + 1)
+            state.SkipWithError("the list did not open");
+        picker->hidePopup();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLongLocalList)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"picker", "distinct"})
+    ->Unit(benchmark::kMillisecond);
 
 // Opening it again, once it was opened and closed.
 void BM_OpenPickerListAgain(benchmark::State &state)

@@ -10,6 +10,7 @@ set(VALLUMO_CORE_SOURCES
     core/U_Integer.cpp core/U_Integer.h
     core/U_DateTime.cpp core/U_DateTime.h
     core/U_Rates.cpp core/U_Rates.h
+    core/TConverter.cpp core/TConverter.h
     core/U_LocalFile.cpp core/U_LocalFile.h
     controls/U_AmountText.cpp controls/U_AmountText.h
     controls/TTypedSearch.cpp controls/TTypedSearch.h
@@ -26,7 +27,7 @@ set(VALLUMO_CORE_SOURCES
 
 # The windows and controls, and the edge where errors become message boxes.
 set(VALLUMO_GUI_SOURCES
-    main/F_Main.cpp main/F_Main.h
+    main/F_Main.cpp main/F_Main.h main/F_MainLayout.cpp
     controls/U_Dialogs.cpp controls/U_Dialogs.h
     controls/U_Pictures.cpp controls/U_Pictures.h controls/U_PictureData.h
     controls/U_Fonts.h

@@ -38,9 +38,9 @@ bool IsCharacterKey(const QKeyEvent &event)
 
 } // namespace
 
-TCurrencyPicker::TCurrencyPicker(QWidget *parent)
+TCurrencyPicker::TCurrencyPicker(QWidget *parent, TClock clock)
     : QComboBox(parent), FModel(new TPickerModel(this)), FDelegate(new TPickerDelegate(this)),
-      FClock(MonotonicMilliseconds)
+      FClock(clock ? std::move(clock) : TClock(MonotonicMilliseconds))
 {
     setModel(FModel);
     // Any change of the entries may change the widest one.
@@ -159,10 +159,11 @@ int TCurrencyPicker::ListWidth() const
     return FWidestEntry + chrome;
 }
 
-void TCurrencyPicker::SetEntries(int count, TPickerModel::TSource source)
+void TCurrencyPicker::SetEntries(int count, TPickerModel::TSource source,
+                                 TPickerModel::TCodes codes)
 {
     const QScopedValueRollback guard(FProgramChange, true);
-    FModel->SetSource(count, std::move(source));
+    FModel->SetSource(count, std::move(source), std::move(codes));
     setCurrentIndex(-1);
 }
 
@@ -170,32 +171,6 @@ void TCurrencyPicker::SetImages(const QList<QPixmap> &images)
 {
     FDelegate->SetImages(images);
     update();
-}
-
-int TCurrencyPicker::AddEntry()
-{
-    // A combo box selects its first entry by itself; the picker keeps none.
-    const QScopedValueRollback guard(FProgramChange, true);
-    const int before = currentIndex();
-    const int position = FModel->Append();
-    setCurrentIndex(before);
-    return position;
-}
-
-void TCurrencyPicker::SetEntryText(int position, const QString &text)
-{
-    const QScopedValueRollback guard(FProgramChange, true);
-    FModel->SetText(position, text);
-    if (position == currentIndex())
-        update();
-}
-
-void TCurrencyPicker::SetEntryImageIndex(int position, int imageIndex)
-{
-    const QScopedValueRollback guard(FProgramChange, true);
-    FModel->SetImageIndex(position, imageIndex);
-    if (position == currentIndex())
-        update();
 }
 
 QString TCurrencyPicker::EntryText(int position) const
@@ -206,6 +181,11 @@ QString TCurrencyPicker::EntryText(int position) const
 int TCurrencyPicker::EntryImageIndex(int position) const
 {
     return FModel->Entry(position).ImageIndex;
+}
+
+QString TCurrencyPicker::EntryCode(int position) const
+{
+    return FModel->index(position).data(TPickerModel::CodeRole).toString();
 }
 
 void TCurrencyPicker::SetSelection(int position)

@@ -25,7 +25,8 @@ public:
     // with it.
     using TClock = std::function<qint64()>;
 
-    explicit TCurrencyPicker(QWidget *parent = nullptr);
+    // Without a clock the typed search times its pauses with the steady one.
+    explicit TCurrencyPicker(QWidget *parent = nullptr, TClock clock = {});
 
     // The image list the entries' picture indexes point into. The list is
     // shared, not copied: every picker given the same list holds the same
@@ -35,12 +36,10 @@ public:
     // Replaces every entry by count entries that source makes when they are
     // shown or read; the picker holds none of them (a rate file may have
     // hundreds of thousands of lines). No entry is selected afterwards.
-    void SetEntries(int count, TPickerModel::TSource source);
-    int AddEntry(); // appends an empty entry; returns its position
-    void SetEntryText(int position, const QString &text);
-    void SetEntryImageIndex(int position, int imageIndex);
+    void SetEntries(int count, TPickerModel::TSource source, TPickerModel::TCodes codes = {});
     QString EntryText(int position) const;
     int EntryImageIndex(int position) const;
+    QString EntryCode(int position) const; // the currency code, not parsed from the text
 
     void SetSelection(int position); // -1 for none
     int Selection() const;           // -1 when none
@@ -48,8 +47,6 @@ public:
     // Where the closed box draws its entry: the style's field beside the
     // arrow, one entry high, centred.
     QRect EntryRect() const;
-
-    void SetClock(TClock clock) { FClock = std::move(clock); }
 
     void showPopup() override;
     // The open list's view, made and set up now if it was not made yet.

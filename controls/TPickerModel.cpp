@@ -9,66 +9,28 @@ TPickerModel::TPickerModel(QObject *parent) : QAbstractListModel(parent)
 {
 }
 
-void TPickerModel::SetSource(int count, TSource source)
+void TPickerModel::SetSource(int count, TSource source, TCodes codes)
 {
     beginResetModel();
     FSourceCount = source ? qMax(count, 0) : 0;
     FSource = std::move(source);
-    FAdded.clear();
-    FChangedSource.clear();
+    FCodes = std::move(codes);
     endResetModel();
-}
-
-int TPickerModel::Append()
-{
-    const int position = rowCount();
-    beginInsertRows(QModelIndex(), position, position);
-    FAdded.emplace_back();
-    endInsertRows();
-    return position;
 }
 
 TPickerEntry TPickerModel::Entry(int position) const
 {
-    if (position < 0 || position >= rowCount())
-        return {};
-    if (position >= FSourceCount)
-        return FAdded[size_t(position - FSourceCount)];
-    const auto changed = FChangedSource.constFind(position);
-    return changed != FChangedSource.cend() ? *changed : FSource(position);
+    return position < 0 || position >= FSourceCount ? TPickerEntry() : FSource(position);
 }
 
-TPickerEntry &TPickerModel::Changed(int position)
+QString TPickerModel::Code(int position) const
 {
-    if (position >= FSourceCount)
-        return FAdded[size_t(position - FSourceCount)];
-    auto changed = FChangedSource.find(position);
-    if (changed == FChangedSource.end())
-        changed = FChangedSource.insert(position, FSource(position));
-    return *changed;
-}
-
-void TPickerModel::SetText(int position, const QString &text)
-{
-    if (position < 0 || position >= rowCount())
-        return;
-    Changed(position).Text = text;
-    const QModelIndex at = index(position);
-    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-}
-
-void TPickerModel::SetImageIndex(int position, int imageIndex)
-{
-    if (position < 0 || position >= rowCount())
-        return;
-    Changed(position).ImageIndex = imageIndex;
-    const QModelIndex at = index(position);
-    emit dataChanged(at, at, {ImageIndexRole});
+    return position < 0 || position >= FSourceCount || !FCodes ? QString() : FCodes(position);
 }
 
 int TPickerModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : FSourceCount + int(FAdded.size());
+    return parent.isValid() ? 0 : FSourceCount;
 }
 
 QVariant TPickerModel::data(const QModelIndex &index, int role) const
@@ -81,49 +43,18 @@ QVariant TPickerModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole: return Entry(index.row()).Text;
     case ImageIndexRole: return Entry(index.row()).ImageIndex;
+    case CodeRole: return Code(index.row());
     default: return {};
     }
 }
 
-bool TPickerModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (!index.isValid())
-        return false;
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        SetText(index.row(), value.toString());
-    else if (role == ImageIndexRole)
-        SetImageIndex(index.row(), value.toInt());
-    else
-        return false;
-    return true;
-}
-
-bool TPickerModel::insertRows(int row, int count, const QModelIndex &parent)
-{
-    // Only at the end: the source's entries keep their positions.
-    if (parent.isValid() || row != rowCount() || count < 1)
-        return false;
-    beginInsertRows(QModelIndex(), row, row + count - 1);
-    FAdded.resize(FAdded.size() + size_t(count));
-    endInsertRows();
-    return true;
-}
-
 bool TPickerModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    // All of them (a combo box's clear()), or some of the added ones at
-    // the end.
-    if (parent.isValid() || count < 1 || row < 0 || row + count != rowCount())
+    // All of them (a combo box's clear()): the source's entries keep their
+    // positions, so there is nothing else to take away.
+    if (parent.isValid() || row != 0 || count != rowCount() || count < 1)
         return false;
-    if (row == 0) {
-        SetSource(0, {});
-        return true;
-    }
-    if (row < FSourceCount)
-        return false;
-    beginRemoveRows(QModelIndex(), row, row + count - 1);
-    FAdded.resize(size_t(row - FSourceCount));
-    endRemoveRows();
+    SetSource(0, {});
     return true;
 }
 
@@ -147,8 +78,17 @@ int TPickerModel::WidestTextWidth(const QFontMetrics &metrics) const
     std::vector<TCandidate> candidates;
     int widest = 0; // measured whole
     int least = 0;  // a width that some text surely has
-    for (int i = 0, n = rowCount(); i < n; ++i) {
-        const QString text = Entry(i).Text;
+    QString previous;
+    // Every table a download may bring is measured whole; a longer local
+    // file over its first entries (one cut further down shows whole in its
+    // tooltip).
+    const int examined = qMin(rowCount(), MaxMeasuredEntries);
+    for (int i = 0; i < examined; ++i) {
+        QString text = Entry(i).Text;
+        // A long table of one line over and over (an old file, say) has
+        // one width.
+        if (i > 0 && text == previous)
+            continue;
         int sum = 0;
         bool plain = true;
         for (const QChar c : text) {
@@ -167,18 +107,27 @@ int TPickerModel::WidestTextWidth(const QFontMetrics &metrics) const
         if (!plain) {
             widest = qMax(widest, metrics.horizontalAdvance(text));
             least = qMax(least, widest);
-            continue;
+        } else {
+            const int bound = slack * int(text.size());
+            least = qMax(least, sum - bound);
+            if (sum + bound >= least)
+                candidates.push_back({sum + bound, i});
         }
-        const int bound = slack * int(text.size());
-        least = qMax(least, sum - bound);
-        if (sum + bound >= least)
-            candidates.push_back({sum + bound, i});
+        previous = std::move(text);
     }
+    std::erase_if(candidates, [least](const TCandidate &c) { return c.Most < least; });
     std::sort(candidates.begin(), candidates.end(),
               [](const TCandidate &a, const TCandidate &b) { return a.Most > b.Most; });
+    // Texts that all could be the widest are measured whole up to a
+    // number; past it the widest of their bounds stands in (a list then a
+    // few pixels wider than it needs, never narrower).
+    constexpr int MaxMeasured = 256;
+    int measured = 0;
     for (const TCandidate &candidate : candidates) {
         if (candidate.Most < widest)
             break;
+        if (++measured > MaxMeasured)
+            return qMax(widest, candidate.Most);
         widest = qMax(widest, metrics.horizontalAdvance(Entry(candidate.Position).Text));
     }
     return widest;

@@ -28,12 +28,6 @@ TSpinButton::THalf TSpinButton::HalfAt(QPointF point, QSize size)
     return point.y() * w + point.x() * h <= w * h ? UpHalf : DownHalf;
 }
 
-void TSpinButton::SetRepeatIntervals(int firstMs, int nextMs)
-{
-    FFirstInterval = firstMs;
-    FNextInterval = nextMs;
-}
-
 QSize TSpinButton::sizeHint() const
 {
     return {22, 22};

@@ -25,15 +25,11 @@ public:
     // diagonal is up; outside the button is no half.
     static THalf HalfAt(QPointF point, QSize size);
 
-    // The auto-repeat timing, 400 ms and 100 ms unless changed (tests).
-    void SetRepeatIntervals(int firstMs, int nextMs);
-
     QSize sizeHint() const override;
 
     // Ends a held press as if the button had been released; the next press
     // starts afresh. The field calls it when a step has failed.
     void EndPress();
-    bool IsHeld() const { return FPressedHalf != NoHalf; }
 
 signals:
     // A press is about to step; the field takes the focus here.
@@ -52,12 +48,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TSpinButtonProbe; // tests shorten the repeat and see a press held
+
     void Repeat();
     void DrawHalf(QPainter &painter, THalf half, bool sunken);
 
     QTimer FRepeatTimer;
-    int FFirstInterval = 400;
-    int FNextInterval = 100;
+    int FFirstInterval = 400;    // milliseconds to the first repeat
+    int FNextInterval = 100;     // and between the next ones
     THalf FPressedHalf = NoHalf; // the half where the held press began
     THalf FPointerHalf = NoHalf; // the half under the pointer while held
 };

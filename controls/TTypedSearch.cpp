@@ -12,11 +12,6 @@ void TTypedSearch::Backspace()
     FText.chop(1);
 }
 
-int TTypedSearch::Type(const QString &characters, const QStringList &entries)
-{
-    return Type(characters, int(entries.size()), [&](int i) { return entries[i]; });
-}
-
 int TTypedSearch::Type(const QString &characters, int count,
                        const std::function<QString(int)> &entry)
 {

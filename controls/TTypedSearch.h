@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -23,15 +22,11 @@ public:
     void Backspace();
 
     // The search text followed by the typed characters is the candidate.
-    // Returns the position of the first entry that begins with it, letter
-    // case ignored, and makes the candidate the search text; returns -1 and
-    // keeps the search text when no entry does.
-    int Type(const QString &characters, const QStringList &entries);
-    // The same over count entries that entry gives one by one, so that a
-    // long list need not be copied for every key.
+    // Returns the position of the first of count entries (entry gives them
+    // one by one) that begins with it, letter case ignored, and makes the
+    // candidate the search text; returns -1 and keeps the search text when
+    // no entry does.
     int Type(const QString &characters, int count, const std::function<QString(int)> &entry);
-
-    const QString &Text() const { return FText; }
 
 private:
     QString FText;

@@ -16,14 +16,9 @@ using TInstant = std::chrono::system_clock::time_point;
 
 inline constexpr TDateTime EightHours = 1.0 / 3.0;
 
-// How far in the future a file's date may lie and still count as written
-// now. A file's time is kept in universal time, so a time zone moves it
-// only when a clock was set to local time as if that were universal time
-// (a machine shared with another system, a file copied from one): the
-// offsets in use reach 14 hours (UTC+14; UTC-12 the other way), and a
-// change to or from summer time may add one more on top of the fresh eight
-// hours. Anything later comes from a wrong clock or a made-up date and
-// would otherwise keep the file from ever being refreshed until that date.
+// How far ahead a file's date may lie and still count as written now: a
+// clock set to local time as if it were universal time is off by at most
+// 14 hours; a later date is a wrong one (docs/online.md).
 inline constexpr TDateTime FutureSkew = 14.0 / 24.0;
 
 // The reading of a QDateTime in its own time spec, and back to a plain

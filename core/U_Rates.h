@@ -9,10 +9,9 @@
 #include <vector>
 
 // The rate table: text lines "CODE=rate", line 0 the program's own euro line,
-// the rate file's lines after it in file order. The lines are kept in one
-// text with the end of each, not as a string each: a file of a million
-// short lines would otherwise cost some fifty bytes a line. The table costs
-// two bytes a character and four a line.
+// then the rate file's lines in file order. One text and an end offset per
+// line, since a string per line costs some fifty bytes in a file of a
+// million short lines.
 class TRateList
 {
 public:
@@ -66,9 +65,7 @@ QStringList SplitLines(const QByteArray &bytes);
 std::optional<QString> FirstLine(const QByteArray &bytes);
 
 // The rate table of a rate file's contents: the euro line first, then the
-// file's lines, with every foreign decimal separator turned into the own one.
-// Its memory is about three times the file's size at most (a file of empty
-// lines: four bytes a line).
+// file's lines, every foreign decimal separator turned into the own one.
 TRateList MakeRateList(const QByteArray &fileContents, const QString &euroLine,
                        QChar foreignSeparator, QChar ownSeparator);
 
@@ -88,41 +85,22 @@ double GetRate(const TRateList &rates, QStringView code, QChar decimalSeparator)
 double ConvertAmount(const TRateList &rates, QStringView source, QStringView target, double amount,
                      QChar decimalSeparator);
 
-// The largest rate file the program reads or keeps: a real one is under
-// 1 KiB. A file that may replace the kept one (RateTextFault) is far
-// smaller still: at most 17,576 distinct codes (every three capital
-// letters) of at most MaxRateValueLength digits, some 450 KiB; the cap
-// bounds what is received before that check and what an old file costs.
+// The largest rate file read or kept: a real one is under 1 KiB, and the
+// largest table RateTextFault lets through some 450 KiB.
 inline constexpr qint64 RateFileMaxSize = 4LL * 1024 * 1024;
 
-// The longest rate value that may replace a rate file. The rates published
-// have well under ten characters. With twenty the smallest rate is 1e-18
-// ("0.000000000000000001") and the largest just under 1e20, so a conversion
-// multiplies an amount by at most about 1e38: only an amount above about
-// 1.8e270 overflows, and that raises the overflow error, as ConvertAmount
-// does for any result too large. A double holds some 16 significant digits,
-// so the digits of a longer rate beyond those are read rounded.
+// The longest rate value a new rate file may hold: room for any published
+// rate, and no sane amount overflows when converted (docs/online.md).
 inline constexpr qsizetype MaxRateValueLength = 20;
 
-// True for a code that may stand in a rate file that replaces another: three
-// capital letters, as every code of the catalogue is written.
+// Three capital letters, as every code of the catalogue is written.
 bool IsRateCode(QByteArrayView code);
 
-// True for a value that may stand in a rate file that replaces another, or
-// in the daily feed: a positive number in either edition's reading, written
-// as digits with at most one decimal separator ("." or ",") followed by
-// digits, no sign, no exponent, at most MaxRateValueLength characters.
+// A positive plain decimal (at most one "." or ","; no sign, no exponent) of
+// at most MaxRateValueLength characters, so that both editions read it.
 bool IsRateValue(QByteArrayView value);
 
-// Why the text may not replace a rate file; empty when it may. It may when
-// every line (as SplitLines splits them) is "code=value" with IsRateCode and
-// IsRateValue, no code stands twice (codes match regardless of case), there
-// is at least one line, no zero byte anywhere, and the text ends with a line
-// break. Every rate file the maker's server sends and every text the feed
-// gives ends each line with CR LF; a body without a final break was cut off
-// (a connection that closed early when nothing announced the length), and
-// its last rate may be cut in the middle of its digits. So whatever
-// replaces a rate file reads back, in either edition, as a whole table whose
-// every entry converts. The file already kept is read as it is, whatever it
-// holds; this decides only what may take its place.
+// Why the text may not replace the kept rate file; empty when it may. Only a
+// whole table that reads back and converts in either edition replaces it
+// (the rules: docs/online.md); the kept file is read whatever it holds.
 QString RateTextFault(const QByteArray &bytes);

@@ -4,10 +4,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
-#include "controls/TSpinButton.h"
-#include "controls/U_Accessible.h"
 #include "controls/U_Dialogs.h"
-#include "controls/U_Fonts.h"
 #include "controls/U_Pictures.h"
 #include "core/Edition.h"
 #include "core/U_DataFiles.h"
@@ -19,12 +16,8 @@
 #include "online/U_banner.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QShortcut>
-#include <QToolButton>
 
 #include <limits>
 #include <new>
@@ -34,7 +27,8 @@ TForm2::TForm2(const TMainOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      FOptions(options), FFormatSettings(TFormatSettings::FromLocale(QLocale()))
+      FOptions(options), FFormatSettings(TFormatSettings::FromLocale(QLocale())),
+      FConverter(Edition().OwnSeparator)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromLatin1(DesignCaption));
@@ -53,143 +47,9 @@ TForm2::~TForm2()
     FormDestroy();
 }
 
-void TForm2::CreateControls()
-{
-    setFixedSize(574, 228);
-    move(0, 0);
-    setFont(WindowFont());
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-
-    Image3 = new QLabel(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setPixmap(BannerFramePicture());
-    Image3->setGeometry(48, 8, 476, 68);
-
-    Image4 = new TImage(this);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->move(52, 12);
-    Image4->SetPicture(BannerPlaceholderPicture(), BannerPlaceholderPixmap());
-    Image4->setCursor(Qt::PointingHandCursor);
-
-    lab_update = new QLabel(QString::fromLatin1(DesignUpdateCaption), this);
-    lab_update->setObjectName(QStringLiteral("lab_update"));
-    lab_update->setFont(WindowFont());
-    QPalette grey = lab_update->palette();
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    lab_update->setPalette(grey);
-    // On the window's button-face background a label would take ButtonText
-    // for its letters and ignore the grey.
-    lab_update->setForegroundRole(QPalette::WindowText);
-    lab_update->move(8, 210);
-    lab_update->adjustSize();
-
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(LogoMarkIcon());
-    SpeedButton1->setIconSize(QSize(40, 32));
-    SpeedButton1->setGeometry(520, 180, 46, 41);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-
-    const QFont arial = PixelFont(QStringLiteral("Arial"), 16);
-    ed1 = new TAmountEdit(this);
-    ed1->setObjectName(QStringLiteral("ed1"));
-    ed1->setGeometry(112, 108, 100, 26);
-    ed2 = new TAmountEdit(this);
-    ed2->setObjectName(QStringLiteral("ed2"));
-    ed2->setGeometry(112, 156, 100, 26);
-
-    il_flags = CoinPictures();
-    cur1 = new TCurrencyPicker(this);
-    cur1->setObjectName(QStringLiteral("cur1"));
-    cur1->setGeometry(224, 106, 240, 30);
-    cur2 = new TCurrencyPicker(this);
-    cur2->setObjectName(QStringLiteral("cur2"));
-    cur2->setGeometry(224, 154, 240, 30);
-
-    for (TAmountEdit *field : {ed1, ed2}) {
-        field->setFont(arial);
-        field->SetFormatSettings(FFormatSettings);
-    }
-    for (TCurrencyPicker *picker : {cur1, cur2}) {
-        picker->setFont(arial);
-        picker->SetImages(il_flags);
-    }
-    setTabOrder(ed1, ed2);
-    setTabOrder(ed2, cur1);
-    setTabOrder(cur1, cur2);
-    ed1->setFocus();
-    DescribeControls();
-}
-
-void TForm2::DescribeControls()
-{
-    // The fields, the pickers and the pictures show no words of their own
-    // that a screen reader could read out.
-    const TEditionTexts &edition = Edition();
-    Describe(ed1, edition.FirstAmount);
-    Describe(ed2, edition.SecondAmount);
-    // A screen reader in one field hears the other's result after a pause.
-    for (auto [field, picker] : {std::pair{ed1, cur1}, std::pair{ed2, cur2}}) {
-        MarkAsAmount(field);
-        AnnounceResult(field, [field, picker] {
-            return field->text() + QLatin1Char(' ') + picker->currentText();
-        });
-    }
-    for (TAmountEdit *field : {ed1, ed2}) {
-        TSpinButton *buttons = field->SpinButton();
-        MarkAsStepButtons(buttons, [buttons](int direction) {
-            emit buttons->pressed();
-            emit buttons->stepped(direction);
-        });
-        Describe(buttons, field == ed1 ? edition.FirstSteps : edition.SecondSteps);
-    }
-    MarkAsNamedChoice(cur1);
-    MarkAsNamedChoice(cur2);
-    Describe(cur1, edition.FirstCurrency);
-    Describe(cur2, edition.SecondCurrency);
-    Describe(SpeedButton1, edition.AboutButton);
-    MarkAsModalButton(SpeedButton1,
-                      [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
-    MarkAsFrame(this);
-    MarkAsLink(Image4, [this] { Guarded([this] { Image4Click(Image4); }); });
-    Describe(Image4, edition.Banner);
-}
-
-void TForm2::WireEvents()
-{
-    // Every handler runs behind Guarded: an error ends the handler and is
-    // shown in the error box, and the program goes on.
-    // A failed conversion also ends a held up/down button: its next step
-    // would only fail again, box after box.
-    auto change = [this] {
-        if (!Guarded([this] { ed1Change(sender()); })) {
-            for (TAmountEdit *field : {ed1, ed2})
-                field->SpinButton()->EndPress();
-        }
-    };
-    connect(ed1, &TAmountEdit::changed, this, change);
-    connect(ed2, &TAmountEdit::changed, this, change);
-    connect(cur1, &TCurrencyPicker::changed, this, change);
-    connect(cur2, &TCurrencyPicker::changed, this, change);
-    connect(ed1, &TAmountEdit::entered, this, [this] { ed1Enter(ed1); });
-    connect(ed2, &TAmountEdit::entered, this, [this] { ed2Enter(ed2); });
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
-    connect(Image4, &TImage::clicked, this, [this] { Guarded([this] { Image4Click(Image4); }); });
-    // The about button takes no focus (Tab keeps to the four controls), so
-    // the desktop's help key reaches it from anywhere in the window.
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this,
-            [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
-}
-
 void TForm2::FormCreate()
 {
     setWindowTitle(Edition().MainCaption);
-    FRateList = std::make_unique<TRateList>();
     // A refresh that goes on behind the window announces every file it
     // replaces from here on, so the steps below read each file either
     // whole as it comes or before it comes, and then hear of it.
@@ -198,8 +58,9 @@ void TForm2::FormCreate()
     if (!IsRegularFile(RateFileName()))
         ShowInformation(Edition().NoRatesMessage);
     else
-        LoadRateFile();
-    FFromSecond = false;
+        FConverter.SetRates(ReadRateFile(RateFileName()));
+    FillCurrencyPickers();
+    FConverter.SetFromSecond(false);
     ed1Change(this);
     ShowUpdateDate();
     DrawBannerFile();
@@ -211,7 +72,6 @@ void TForm2::FormDestroy()
     // ends at once, a write under way is finished, and nothing more is
     // written or announced.
     FRefresh.reset();
-    FRateList.reset();
 }
 
 TOnlineConfig TForm2::OnlineConfig() const
@@ -300,51 +160,21 @@ void TForm2::EndRefresh()
 
 void TForm2::TakeNewRates()
 {
-    // Everything is worked out before anything on screen changes: a file
-    // that cannot be read now, or rates at which the amounts do not convert,
-    // leave the window as it was and show nothing.
-    const auto pickedCode = [this](const TCurrencyPicker *picker) {
-        return picker->Selection() < 0 ? QString() : GetPickedCode(picker->Selection());
-    };
-    const QString code1 = pickedCode(cur1);
-    const QString code2 = pickedCode(cur2);
-    TRateList rates;
+    // A file that cannot be read now, or rates at which the amounts do not
+    // convert, leave the window as it was and show nothing.
     try {
-        rates = ReadRateFile();
+        const TAmountEdit *source = FConverter.FromSecond() ? ed2 : ed1;
+        if (!FConverter.TakeRates(ReadRateFile(RateFileName()), double(source->Value())))
+            return;
     } catch (const TError &) {
         return;
     } catch (const std::bad_alloc &) {
         return;
     }
-    // The chosen currencies stay chosen where the new table has them; a
-    // picker whose currency it lacks starts afresh, as at start-up.
-    const auto position = [&rates](const QString &code, int otherwise) {
-        for (qsizetype i = 0; !code.isEmpty() && i < rates.size(); ++i)
-            if (LineName(rates.at(i)) == code)
-                return int(i);
-        return otherwise < rates.size() ? otherwise : -1;
-    };
-    const int first = position(code1, 0);
-    const int second = position(code2, 1);
-    std::swap(*FRateList, rates);
-    if (first >= 0 && second >= 0) {
-        const TAmountEdit *source = FFromSecond ? ed2 : ed1;
-        const QString sourceCode = LineName(FRateList->at(FFromSecond ? second : first)).toString();
-        const QString targetCode = LineName(FRateList->at(FFromSecond ? first : second)).toString();
-        try {
-            (void)ConvertAmount(sourceCode, targetCode, double(source->Value()));
-        } catch (const TError &) {
-            std::swap(*FRateList, rates);
-            return;
-        }
-    }
-
     // The field the user works in keeps its focus and its text: only the
     // other one is converted again, in the current direction.
     QWidget *const focus = QApplication::focusWidget();
     FillCurrencyPickers();
-    cur1->SetSelection(first);
-    cur2->SetSelection(second);
     if (focus && QApplication::focusWidget() != focus)
         focus->setFocus(Qt::OtherFocusReason);
     ed1Change(this);
@@ -371,19 +201,6 @@ void TForm2::TakeNewBanner()
     emit BannerTaken();
 }
 
-TRateList TForm2::ReadRateFile() const
-{
-    const TEditionTexts &edition = Edition();
-    return MakeRateList(ReadRegularFile(RateFileName(), RateFileMaxSize, edition.RateFileTooLarge),
-                        edition.EuroLine, edition.ForeignSeparator, edition.OwnSeparator);
-}
-
-void TForm2::LoadRateFile()
-{
-    *FRateList = ReadRateFile();
-    FillCurrencyPickers();
-}
-
 void TForm2::ShowUpdateDate()
 {
     // While the start's refresh may still bring newer rates, the label
@@ -405,71 +222,56 @@ void TForm2::DrawBannerFile()
 void TForm2::FillCurrencyPickers()
 {
     // One entry for each line of the rate table, made from the line when
-    // it is shown or read: the pickers hold nothing per line, however long
-    // the rate file.
-    const int count = int(qMin<qsizetype>(FRateList->size(), std::numeric_limits<int>::max()));
+    // it is shown or read: the pickers hold nothing per line.
+    const int count = int(qMin<qsizetype>(FConverter.Count(), std::numeric_limits<int>::max()));
+    FLastEntry = {-2, {}}; // made from the table before
     for (TCurrencyPicker *picker : {cur1, cur2})
-        picker->SetEntries(count, [this](int index) { return PickerEntry(index); });
-    cur1->SetSelection(0);
-    cur2->SetSelection(cur2->count() > 1 ? 1 : -1);
+        picker->SetEntries(
+            count, [this](int index) { return PickerEntry(index); },
+            [this](int index) { return FConverter.Code(index).toString(); });
+    cur1->SetSelection(FConverter.First());
+    cur2->SetSelection(FConverter.Second());
 }
 
 TPickerEntry TForm2::PickerEntry(int index) const
 {
-    if (!FRateList || index < 0 || index >= FRateList->size())
-        return {};
-    const QStringView code = LineName(FRateList->at(index));
-    return {CurrencyEntryText(code), GetCurrencyIndex(code)};
+    // An old rate file may hold one code over and over: a list that asks
+    // for its lines in turn gets each line's entry made once.
+    const QStringView code = FConverter.Code(index);
+    const int last = FLastEntry.first;
+    if (index != last && (index != last + 1 || code != FConverter.Code(last)))
+        FLastEntry.second = {CurrencyEntryText(code), GetCurrencyIndex(code)};
+    FLastEntry.first = index;
+    return FLastEntry.second;
 }
 
 QString TForm2::GetPickedCode(int position) const
 {
-    const QString text = cur1->EntryText(position);
-    const int blank = PosFrom(QStringLiteral(" "), text, 1, true);
-    return blank == 0 ? text : CopyCount(text, 1, blank - 1);
-}
-
-// The table holds every rate in the edition's own separator (MakeRateList
-// turns the other one into it), so it is read with that one. Reading it
-// with the user's separator, which the amount fields use, would make every
-// rate unreadable wherever the two differ (an English edition under a
-// decimal comma, say), and after a change of regional settings.
-QChar TForm2::RateSeparator()
-{
-    return Edition().OwnSeparator;
-}
-
-double TForm2::GetRate(const QString &code) const
-{
-    return ::GetRate(*FRateList, code, RateSeparator());
-}
-
-double TForm2::ConvertAmount(const QString &source, const QString &target, double amount) const
-{
-    return ::ConvertAmount(*FRateList, source, target, amount, RateSeparator());
+    return cur1->EntryCode(position);
 }
 
 void TForm2::ed1Change(QObject *)
 {
+    FConverter.Choose(cur1->Selection(), cur2->Selection());
     // With no currency on either side there is nothing to convert.
-    if (!FRateList || cur1->Selection() < 0 || cur2->Selection() < 0)
+    if (cur1->Selection() < 0 || cur2->Selection() < 0)
         return;
-    TAmountEdit *source = FFromSecond ? ed2 : ed1;
-    TAmountEdit *target = FFromSecond ? ed1 : ed2;
-    const QString sourceCode = GetPickedCode((FFromSecond ? cur2 : cur1)->Selection());
-    const QString targetCode = GetPickedCode((FFromSecond ? cur1 : cur2)->Selection());
-    const double amount = double(source->Value());
-    target->SetValue(ConvertAmount(sourceCode, targetCode, amount));
+    const bool second = FConverter.FromSecond();
+    TAmountEdit *source = second ? ed2 : ed1;
+    TAmountEdit *target = second ? ed1 : ed2;
+    const QString sourceCode = GetPickedCode((second ? cur2 : cur1)->Selection());
+    const QString targetCode = GetPickedCode((second ? cur1 : cur2)->Selection());
+    target->SetValue(FConverter.ConvertAmount(sourceCode, targetCode, double(source->Value())));
 }
 
 void TForm2::ed1Enter(QObject *)
 {
-    FFromSecond = false;
+    FConverter.SetFromSecond(false);
 }
 
 void TForm2::ed2Enter(QObject *)
 {
-    FFromSecond = true;
+    FConverter.SetFromSecond(true);
 }
 
 void TForm2::SpeedButton1Click(QObject *)
@@ -501,30 +303,4 @@ QString TForm2::RateFileName() const
 TInstant TForm2::CurrentTime() const
 {
     return FOptions.Clock ? FOptions.Clock() : Now();
-}
-
-void TForm2::changeEvent(QEvent *event)
-{
-    // The amount fields' separators follow the user's regional settings
-    // when they change; the date formats stay those read at start. Each
-    // field keeps its value in the new separators, so nothing converts. The
-    // rate table keeps its own separator (RateSeparator).
-    if (event->type() == QEvent::LocaleChange) {
-        const TFormatSettings fresh = TFormatSettings::FromLocale(QLocale());
-        FFormatSettings.DecimalSeparator = fresh.DecimalSeparator;
-        FFormatSettings.ThousandSeparator = fresh.ThousandSeparator;
-        for (TAmountEdit *field : {ed1, ed2})
-            field->SetFormatSettings(FFormatSettings);
-    }
-    QWidget::changeEvent(event);
-}
-
-void TForm2::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!FShownOnce) {
-        FShownOnce = true;
-        ed1->setFocus(Qt::TabFocusReason);
-        ed1->selectAll();
-    }
 }

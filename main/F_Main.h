@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/TPickerModel.h"
+#include "core/TConverter.h"
 #include "core/U_DateTime.h"
 #include "core/U_Format.h"
 #include "core/U_Rates.h"
@@ -80,25 +81,11 @@ public:
     void SpeedButton1Click(QObject *sender);
     void Image4Click(QObject *sender);
 
-    // The calculator's operations.
+    // The calculator's operations; the converter does the sums.
     void FillCurrencyPickers();
-    // The picker entry of a line of the rate table: its code, a blank and
-    // the catalogue's description, with the catalogue's coin.
-    TPickerEntry PickerEntry(int index) const;
+    // The currency code of an entry, as the pickers carry it.
     QString GetPickedCode(int position) const;
-    double GetRate(const QString &code) const;
-    double ConvertAmount(const QString &source, const QString &target, double amount) const;
-    // The decimal separator the rate table is written and read in: the
-    // edition's, whatever the user's regional settings.
-    static QChar RateSeparator();
     TDateTime GetRateFileDate() const;
-
-    const TRateList &RateList() const { return *FRateList; }
-    bool FromSecond() const { return FFromSecond; }
-    const TFormatSettings &FormatSettings() const { return FFormatSettings; }
-    QString ProgramFolder() const;
-    // The rate file that start-up reads and dates (ResolveDataFile).
-    QString RateFileName() const;
 
     // The controls, by their design names.
     QLabel *Image3 = nullptr;
@@ -124,6 +111,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    friend class TForm2Probe; // what tests look at inside the window
+
     void CreateControls();
     void DescribeControls();
     void WireEvents();
@@ -136,16 +125,19 @@ private:
     void EndRefresh();
     void TakeNewRates();
     void TakeNewBanner();
-    TRateList ReadRateFile() const;
-    void LoadRateFile();
+    TPickerEntry PickerEntry(int index) const;
     void ShowUpdateDate();
     void DrawBannerFile();
     TInstant CurrentTime() const;
+    QString ProgramFolder() const;
+    // The rate file that start-up reads and dates (ResolveDataFile).
+    QString RateFileName() const;
 
     TMainOptions FOptions;
     TFormatSettings FFormatSettings;
-    std::unique_ptr<TRateList> FRateList;
-    bool FFromSecond = false;
+    // The rate table (FRateList), the chosen entries and the direction.
+    TConverter FConverter;
+    mutable std::pair<int, TPickerEntry> FLastEntry{-2, {}}; // the last line PickerEntry made
     bool FShownOnce = false;
     // The start's refresh, while it may still bring files.
     std::unique_ptr<TBackgroundRefresh> FRefresh;

@@ -1,23 +1,13 @@
 #include "online/CMSysUtils.h"
 
+#include "core/U_LocalFile.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <system_error>
-
-namespace {
-
-QString AsciiLower(QString text)
-{
-    for (QChar &c : text)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return text;
-}
-
-} // namespace
 
 TDownload::TDownload(const TDownloadOptions &options, TJob job)
     : FOptions(options), FJob(std::move(job))
@@ -107,30 +97,4 @@ QString GetFullPath(const QString &name)
     if (name.isEmpty())
         return QString();
     return QDir::cleanPath(QDir::current().absoluteFilePath(name));
-}
-
-QString CopyCount(const QString &text, int start, int count)
-{
-    if (start < 1)
-        start = 1;
-    if (count <= 0 || start > text.size())
-        return QString();
-    return text.mid(start - 1, count);
-}
-
-QString CopyFrom(const QString &text, int start)
-{
-    return CopyCount(text, start, int(text.size()) - start + 1);
-}
-
-int PosFrom(const QString &needle, const QString &text, int start, bool caseSensitive)
-{
-    if (needle.isEmpty())
-        return 0;
-    const QString what = caseSensitive ? needle : AsciiLower(needle);
-    const QString where = caseSensitive ? text : AsciiLower(text);
-    if (start <= 1)
-        return int(where.indexOf(what)) + 1;
-    const qsizetype at = CopyFrom(where, start).indexOf(what);
-    return at < 0 ? 0 : int(at) + start;
 }

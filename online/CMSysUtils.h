@@ -69,11 +69,3 @@ bool ShellOpen(const QString &document, const QString &parameters = QString(), i
 
 // The full path of a name, resolved against the current directory.
 QString GetFullPath(const QString &name);
-
-// Up to count characters from the 1-based position start.
-QString CopyCount(const QString &text, int start, int count);
-// The characters from the 1-based position start to the end.
-QString CopyFrom(const QString &text, int start);
-// 1-based position of needle in text at or after start; 0 when absent.
-// Without caseSensitive, ASCII letters match regardless of case.
-int PosFrom(const QString &needle, const QString &text, int start, bool caseSensitive);

@@ -4,29 +4,12 @@
 #include "core/U_LocalFile.h"
 #include "online/U_CurlLibrary.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <QRandomGenerator>
-#include <QScopeGuard>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -94,30 +77,11 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return size_t(length);
 }
 
-// Syncs a written file's data to the disk.
-bool SyncToDisk(QFileDevice &file)
-{
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 // Only a whole body is a body to keep: 206 is a part of one, and the other
 // 2xx codes bring none.
 bool IsSuccessStatus(long status)
 {
     return status == 200;
-}
-
-std::filesystem::path NativePath(const QString &name)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(name).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
 }
 
 bool IsHttps(const QString &url)
@@ -138,9 +102,12 @@ QString LogText(const QString &text)
             shown += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
         } else if (c == u'\\') {
             shown += QLatin1String("\\\\");
-        } else if (QChar::category(c) == QChar::Other_Format || QChar::isSurrogate(c)) {
+        } else if (const QChar::Category kind = QChar::category(c);
+                   kind == QChar::Other_Format || kind == QChar::Separator_Line
+                   || kind == QChar::Separator_Paragraph || QChar::isSurrogate(c)) {
             // Surrogates are written one by one too: a lone one is no
             // character, and an invisible character may hide behind a pair.
+            // A line or paragraph separator would break the log's line.
             shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
         } else {
             shown += text[i];
@@ -151,6 +118,28 @@ QString LogText(const QString &text)
 
 namespace {
 
+// Where the address's authority (user, password, host) begins; -1 when it
+// has none.
+qsizetype AuthorityStart(const QString &url)
+{
+    // A scheme is a letter and then letters, digits, "+", "-" or ".": a
+    // "://" further on belongs to the path or the query.
+    qsizetype scheme = 0;
+    while (scheme < url.size() && url[scheme].unicode() < 128
+           && (url[scheme].isLetter()
+               || (scheme > 0
+                   && (url[scheme].isDigit() || url[scheme] == u'+' || url[scheme] == u'-'
+                       || url[scheme] == u'.'))))
+        ++scheme;
+    if (scheme > 0 && QStringView(url).sliced(scheme).startsWith(QLatin1String("://")))
+        return scheme + 3;
+    if (url.startsWith(QLatin1String("//")))
+        return 2;
+    if (url.startsWith(u'/') || url.startsWith(u'?') || url.startsWith(u'#'))
+        return -1;
+    return 0;
+}
+
 // The address with its user, password, query and fragment replaced, its
 // characters as they were.
 QString HiddenAddress(const QString &url)
@@ -158,12 +147,14 @@ QString HiddenAddress(const QString &url)
     // Split by hand, not by a URL parser: an address a server sent may be
     // anything, and what it holds must not reach the log in any form.
     QString shown = url;
-    const qsizetype scheme = shown.indexOf(QLatin1String("://"));
-    const qsizetype authority = scheme < 0 ? 0 : scheme + 3;
-    qsizetype end = authority;
+    // Without a scheme libcurl takes the address as host and path, so
+    // "user:secret@host/path" carries credentials too; only a reference that
+    // starts with its path, query or fragment has no authority.
+    const qsizetype authority = AuthorityStart(shown);
+    qsizetype end = std::max<qsizetype>(authority, 0);
     while (end < shown.size() && shown[end] != u'/' && shown[end] != u'?' && shown[end] != u'#')
         ++end;
-    if (scheme >= 0) {
+    if (authority >= 0) {
         const qsizetype at = shown.lastIndexOf(u'@', end - 1);
         if (at >= authority) {
             shown.replace(authority, at - authority, QStringLiteral("***"));
@@ -214,116 +205,6 @@ bool IsMarkup(const QByteArray &body)
             return c == '<';
     }
     return false;
-}
-
-namespace {
-
-#ifdef Q_OS_UNIX
-
-// Syncs the folder that holds the path, so that a rename in it survives a
-// crash. Some file systems cannot sync a folder; the rename has happened
-// all the same.
-void SyncFolderOf(const QString &path)
-{
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
-}
-
-// A new file beside the target, open for writing, with the mode that the
-// system gives any new file (0666 less the umask, or the folder's default
-// ACL): the kernel applies them at creation. An empty name when none can
-// be made.
-QString CreateFileBeside(const QString &target, QFile &file)
-{
-    static constexpr char Letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = target + QLatin1Char('.');
-        for (int i = 0; i < 6; ++i)
-            name +=
-                QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
-        const int handle = ::open(QFile::encodeName(name).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (handle < 0) {
-            if (errno == EEXIST)
-                continue;
-            return QString();
-        }
-        if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(handle);
-            ::unlink(QFile::encodeName(name).constData());
-            return QString();
-        }
-        return name;
-    }
-    return QString();
-}
-
-#endif
-
-} // namespace
-
-bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes)
-{
-    if (!MayReplaceFile(fileName))
-        return false;
-    // A link to the file stays a link: the file it leads to is replaced.
-    const QFileInfo info(fileName);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-    // Written beside the target and renamed over it only once complete, so
-    // the target is either the old file or the whole new one. The folder's
-    // permission decides, as for any rename: an old file that cannot be
-    // read is replaced too. A temporary file not renamed is removed.
-#ifdef Q_OS_UNIX
-    QFile file;
-    const QString temporary = CreateFileBeside(target, file);
-    if (temporary.isEmpty())
-        return false;
-    auto removeTemporary =
-        qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
-    // An old file keeps its mode; one nobody may read was of no use, and
-    // its successor gets the mode of a new file, as it has now.
-    struct stat old
-    {
-    };
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && (old.st_mode & S_IRUSR)
-        && ::fchmod(file.handle(), old.st_mode & 0777) != 0)
-        return false;
-#else
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    if (!file.open())
-        return false;
-    const QString temporary = file.fileName();
-#endif
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    // A file renamed into place before its data reached the disk can come
-    // back empty after a crash.
-    if (!file.flush() || !SyncToDisk(file))
-        return false;
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(NativePath(temporary), NativePath(target), error);
-    if (error)
-        return false;
-#ifdef Q_OS_UNIX
-    removeTemporary.dismiss();
-    // The rename itself is an entry of the folder, on the disk only once
-    // the folder is synced.
-    SyncFolderOf(target);
-#else
-    file.setAutoRemove(false);
-#endif
-    return true;
 }
 
 namespace {

@@ -19,11 +19,11 @@ Q_DECLARE_LOGGING_CATEGORY(OnlineLog)
 // "https://***@host/path?***#***"; the rest passed through LogText.
 QString LogAddress(const QString &url);
 
-// Text as the log shows it: every control character (C0, DEL, C1) and
-// every invisible formatting one (the bidirectional overrides, say) written
-// as "\x1b" or "\u202e", and a backslash as "\\", so that nothing a server
-// sends can move the cursor, colour or rewrite a terminal, or pass for
-// something else.
+// Text as the log shows it: every control character (C0, DEL, C1), line or
+// paragraph separator and invisible formatting one (the bidirectional
+// overrides, say) written as "\x1b" or "\u202e", and a backslash as "\\",
+// so that nothing a server sends can move the cursor, colour or rewrite a
+// terminal, break a log line, or pass for something else.
 QString LogText(const QString &text);
 
 // The largest body a download takes when its kind names no smaller cap.
@@ -109,17 +109,6 @@ bool IsMarkup(const QByteArray &body);
 // once a step of the chain is https none leads down to plain http. Writes
 // the outcome to OnlineLog. Blocks; runs on the download thread (TDownload).
 int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body);
-
-// Replaces the file with the bytes: they go to a new temporary file beside
-// it, every write is checked, the file is flushed and synced to the disk and
-// only then renamed over the target (over the file a link leads to, for a
-// link), and the folder is synced so that the rename lasts too. A new file
-// gets the mode of any new file (0666 less the umask); a replaced one keeps
-// its mode (unless its owner could not read it). False when any step fails
-// (a full disk, an unwritable folder, a target that MayReplaceFile refuses);
-// the target is then left byte for byte as it was and the temporary file is
-// removed.
-bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes);
 
 // Loads and initialises libcurl once per process, on first use; safe to
 // call from any thread, and waits for a load that PreloadHttp started. False

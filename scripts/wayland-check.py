@@ -37,10 +37,12 @@ it needs is missing (weston, Qt's Wayland plugin, Xvfb, xdotool,
 python3-xlib, python3-pyatspi, at-spi2-core, dbus).
 """
 
+import ctypes
 import glob
 import os
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -66,6 +68,60 @@ ROWS = 8
 def skip(reason):
     print(f"SKIP: {reason}")
     sys.exit(SKIP)
+
+
+def become_subreaper():
+    """Daemons that the tools start themselves (the accessibility registry
+    that the bus activates, weston's helpers) come back to this process when
+    their parents end, so that end_descendants can end them."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        pass
+
+
+def descendants(root):
+    """The living processes below root, children first."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[0] != "Z":
+            parents.setdefault(int(fields[1]), []).append(int(entry))
+    found, queue = [], [root]
+    while queue:
+        for child in parents.get(queue.pop(0), []):
+            found.append(child)
+            queue.append(child)
+    return found
+
+
+def end_descendants(patience=5.0):
+    """Ends whatever is still running below this process and reaps it."""
+    def reap():
+        try:
+            while os.waitpid(-1, os.WNOHANG)[0] > 0:
+                pass
+        except ChildProcessError:
+            pass
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in descendants(os.getpid()):
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + patience
+        while time.monotonic() < deadline:
+            reap()
+            if not descendants(os.getpid()):
+                return
+            time.sleep(0.1)
+    reap()
 
 
 def png_bytes(width, height, rgb):
@@ -181,7 +237,10 @@ def main():
                    "--edition", options["--edition"]]
         if options["--shots"]:
             command += ["--shots", os.path.abspath(options["--shots"])]
-        sys.exit(subprocess.call(["dbus-run-session", "--"] + command, env=env))
+        become_subreaper()
+        status = subprocess.call(["dbus-run-session", "--"] + command, env=env)
+        end_descendants()
+        sys.exit(status)
 
     try:
         import pyatspi  # noqa: F401

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "about/Unit3.h"
+#include "controls/TSpinButton.h"
 #include "controls/U_Dialogs.h"
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
@@ -14,6 +15,34 @@
 #include <QUrl>
 
 #include <memory>
+
+// A spin button's auto-repeat, shortened, and whether a press is held.
+class TSpinButtonProbe
+{
+public:
+    static void SetRepeatIntervals(TSpinButton &button, int firstMs, int nextMs)
+    {
+        button.FFirstInterval = firstMs;
+        button.FNextInterval = nextMs;
+    }
+    static bool IsHeld(const TSpinButton &button)
+    {
+        return button.FPressedHalf != TSpinButton::NoHalf;
+    }
+};
+
+// What the tests look at inside the main window: its calculator and the
+// regional settings it read.
+class TForm2Probe
+{
+public:
+    static const TConverter &Converter(const TForm2 &form) { return form.FConverter; }
+    static QString RateFileName(const TForm2 &form) { return form.RateFileName(); }
+    static const TFormatSettings &FormatSettings(const TForm2 &form)
+    {
+        return form.FFormatSettings;
+    }
+};
 
 // Answers the program's message boxes during a test and remembers them.
 class TDialogRecorder

@@ -548,7 +548,7 @@ private slots:
     {
         ShowAt(0);
         TSpinButton *button = Field()->SpinButton();
-        button->SetRepeatIntervals(20, 5);
+        TSpinButtonProbe::SetRepeatIntervals(*button, 20, 5);
         QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
         QTRY_VERIFY_WITH_TIMEOUT(Field()->Value() >= 5, 5000);
 
@@ -572,7 +572,7 @@ private slots:
     {
         ShowAt(0);
         TSpinButton *button = Field()->SpinButton();
-        button->SetRepeatIntervals(60000, 1);
+        TSpinButtonProbe::SetRepeatIntervals(*button, 60000, 1);
         QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
         QTest::qWait(50);
         QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
@@ -631,12 +631,12 @@ private slots:
         QFETCH(TEndPress, endPress);
         ShowAt(0);
         TSpinButton *button = Field()->SpinButton();
-        button->SetRepeatIntervals(20, 5);
+        TSpinButtonProbe::SetRepeatIntervals(*button, 20, 5);
         QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, UpPoint());
         QTRY_VERIFY_WITH_TIMEOUT(Field()->Value() >= 2, 5000);
 
         std::shared_ptr<void> undo = endPress(*FWindow);
-        QVERIFY(!button->IsHeld());
+        QVERIFY(!TSpinButtonProbe::IsHeld(*button));
         const long double ended = Field()->Value();
         QTest::qWait(60);
         QCOMPARE(double(Field()->Value()), double(ended));

@@ -5,6 +5,7 @@
 #include "TestRoutes.h"
 #include "TestSupport.h"
 
+#include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
@@ -24,10 +25,6 @@ class TestCMSysUtils : public QObject
     Q_OBJECT
 
 private slots:
-    void posFrom_data();
-    void posFrom();
-    void copy_data();
-    void copy();
     void getFullPath();
     void shellOpen();
 
@@ -42,75 +39,6 @@ private slots:
     void terminateEndsAStalledTransfer();
     void writeUnderWayIsFinished();
 };
-
-void TestCMSysUtils::posFrom_data()
-{
-    QTest::addColumn<QString>("needle");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<bool>("caseSensitive");
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("blank after a picker entry's code")
-        << " "
-        << "USD United States Dollar" << 1 << true << 4;
-    QTest::newRow("search starts at the position") << "b"
-                                                   << "abcabc" << 3 << true << 5;
-    QTest::newRow("found at the start position") << "b"
-                                                 << "abcabc" << 5 << true << 5;
-    QTest::newRow("case ignored on request") << "B"
-                                             << "abc" << 1 << false << 2;
-    QTest::newRow("case kept by default") << "B"
-                                          << "abc" << 1 << true << 0;
-    QTest::newRow("only ASCII letters fold")
-        << QStringLiteral("Ä") << QStringLiteral("xä") << 1 << false << 0;
-    QTest::newRow("absent after the start") << "a"
-                                            << "abcabc" << 5 << true << 0;
-    QTest::newRow("start past the end") << "c"
-                                        << "abc" << 4 << true << 0;
-    QTest::newRow("start below 1 searches from 1") << "a"
-                                                   << "abc" << -3 << true << 1;
-    QTest::newRow("empty needle") << ""
-                                  << "abc" << 1 << true << 0;
-}
-
-void TestCMSysUtils::posFrom()
-{
-    QFETCH(QString, needle);
-    QFETCH(QString, text);
-    QFETCH(int, start);
-    QFETCH(bool, caseSensitive);
-    QFETCH(int, expected);
-    QCOMPARE(PosFrom(needle, text, start, caseSensitive), expected);
-}
-
-void TestCMSysUtils::copy_data()
-{
-    // A count of -1 stands for CopyFrom.
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("code of a picker entry") << "USD United States Dollar" << 1 << 3 << "USD";
-    QTest::newRow("fewer at the end") << "abcdef" << 5 << 10 << "ef";
-    QTest::newRow("count 0") << "abcdef" << 2 << 0 << "";
-    QTest::newRow("start past the end") << "abc" << 4 << 1 << "";
-    QTest::newRow("start below 1 counts from 1") << "abcdef" << 0 << 2 << "ab";
-    QTest::newRow("rest from a position") << "abcabc" << 3 << -1 << "cabc";
-    QTest::newRow("rest from the last character") << "abc" << 3 << -1 << "c";
-    QTest::newRow("rest from past the end") << "abc" << 4 << -1 << "";
-    QTest::newRow("rest from 0 is everything") << "abc" << 0 << -1 << "abc";
-}
-
-void TestCMSysUtils::copy()
-{
-    QFETCH(QString, text);
-    QFETCH(int, start);
-    QFETCH(int, count);
-    QFETCH(QString, expected);
-    QCOMPARE(count < 0 ? CopyFrom(text, start) : CopyCount(text, start, count), expected);
-}
 
 void TestCMSysUtils::getFullPath()
 {

@@ -84,11 +84,11 @@ private slots:
 
         QCOMPARE(form.windowTitle(), Pick("Orvel Currency Converter", "Orvel Währungsrechner"));
         QCOMPARE(form.cur2->EntryText(1), Pick("USD United States Dollar", "USD US-Dollar"));
-        QCOMPARE(form.RateList().ToStringList(),
+        QCOMPARE(TForm2Probe::Converter(form).RateList().ToStringList(),
                  German ? QStringList({"EUR=1,00", "USD=1,2346", "JPY=150,5"})
                         : QStringList({"EUR=1.00", "USD=1.2346", "JPY=150.5"}));
-        QCOMPARE(form.GetRate(QStringLiteral("USD")), 1.2346);
-        QCOMPARE(form.GetRate(QStringLiteral("JPY")), 150.5);
+        QCOMPARE(TForm2Probe::Converter(form).GetRate(QStringLiteral("USD")), 1.2346);
+        QCOMPARE(TForm2Probe::Converter(form).GetRate(QStringLiteral("JPY")), 150.5);
         QCOMPARE(dialogs.Shown.size(), 0);
         QVERIFY(form.lab_update->text().startsWith(
             Pick("Last conversion rate update: ", "Letztes Kurs-Update: ")));

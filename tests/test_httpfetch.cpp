@@ -465,6 +465,17 @@ void TestHttpFetch::logAddress_data()
     row("all of it", QStringLiteral("https://u:pw@example.org/r?token=t#f"),
         "https://***@example.org/r?***#***");
     row("relative address with a query", QStringLiteral("/moved?token=abc"), "/moved?***");
+    row("no scheme, user and password", QStringLiteral("user:secret@example.org/rates"),
+        "***@example.org/rates");
+    row("no scheme, password holding an at sign", QStringLiteral("u:p@ss@example.org:8080"),
+        "***@example.org:8080");
+    row("no scheme, an address in the query",
+        QStringLiteral("user:secret@example.org/r?next=http://a@b/"), "***@example.org/r?***");
+    row("no scheme, no credentials", QStringLiteral("example.org/users/@me"),
+        "example.org/users/@me");
+    row("scheme-relative address", QStringLiteral("//user:secret@example.org/r"),
+        "//***@example.org/r");
+    row("relative address with an at sign", QStringLiteral("/users/@me"), "/users/@me");
     row("escape bytes", QStringLiteral("http://example.org/\x1b[2J\x1b]0;title\x07"),
         "http://example.org/\\x1b[2J\\x1b]0;title\\x07");
     row("line break forging a log line",
@@ -481,6 +492,15 @@ void TestHttpFetch::logAddress_data()
         QStringLiteral("http://example.org/") + QChar(0x202e) + QStringLiteral("fdp.exe"),
         "http://example.org/\\u202efdp.exe");
     row("backslash", QStringLiteral("http://example.org/a\\x1b"), "http://example.org/a\\\\x1b");
+    row("line separator forging a log line",
+        QStringLiteral("http://example.org/x") + QChar(0x2028) + QStringLiteral("fetched"),
+        "http://example.org/x\\u2028fetched");
+    row("paragraph separator",
+        QStringLiteral("http://example.org/x") + QChar(0x2029) + QStringLiteral("y"),
+        "http://example.org/x\\u2029y");
+    row("next line, a C1 control",
+        QStringLiteral("http://example.org/x") + QChar(0x85) + QStringLiteral("y"),
+        "http://example.org/x\\x85y");
     row("letters beyond ASCII", QStringLiteral("http://example.org/k\u00f6ln"),
         "http://example.org/k\u00f6ln");
 }

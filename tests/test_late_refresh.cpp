@@ -7,6 +7,7 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
 #include "core/U_DateTime.h"
+#include "core/U_LocalFile.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -166,7 +167,8 @@ void TestLateRefresh::stalledServerOpensWithTheOldRates()
     // The window is made, with everything the files on disk give, while
     // the refresh still waits for its answer; the label says so.
     QCOMPARE(dialogs.Shown.size(), 0);
-    QCOMPARE(form->RateList().ToStringList(), (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
+    QCOMPARE(TForm2Probe::Converter(*form).RateList().ToStringList(),
+             (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
     QCOMPARE(form->cur2->EntryText(form->cur2->Selection()), QStringLiteral("GBP Pound Sterling"));
     QCOMPARE(form->ed2->text(), QStringLiteral("0.50"));
     QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
@@ -196,7 +198,7 @@ void TestLateRefresh::refreshWithinTheBudgetIsTakenBeforeTheWindowOpens()
     QSignalSpy rates(&form, &TForm2::RatesTaken);
     QSignalSpy banner(&form, &TForm2::BannerTaken);
 
-    QCOMPARE(form.RateList().value(1), QStringLiteral("JPY=160.5"));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().value(1), QStringLiteral("JPY=160.5"));
     QCOMPARE(form.ed2->text(), QStringLiteral("160.50"));
     QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(250, 10, 20));
@@ -224,7 +226,7 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
     QSignalSpy rates(&form, &TForm2::RatesTaken);
     QSignalSpy banner(&form, &TForm2::BannerTaken);
     QSignalSpy ended(&form, &TForm2::RefreshEnded);
-    QCOMPARE(form.RateList().value(1), QStringLiteral("GBP=0.5"));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().value(1), QStringLiteral("GBP=0.5"));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     // The user picks the dollar in the second picker, which keeps the focus.
@@ -236,7 +238,7 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
 
     answer.Release();
     QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
-    QCOMPARE(form.RateList().value(4), QStringLiteral("USD=1.0841"));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().value(4), QStringLiteral("USD=1.0841"));
     QCOMPARE(form.cur1->count(), 5);
     QCOMPARE(form.cur2->count(), 5);
     QCOMPARE(form.cur1->EntryText(form.cur1->Selection()), QStringLiteral("EUR Euro"));
@@ -358,7 +360,8 @@ void TestLateRefresh::lateFailureChangesNothing()
     QCOMPARE(dialogs.Shown.size(), 0);
     QCOMPARE(rates.count(), 0);
     QCOMPARE(banner.count(), 0);
-    QCOMPARE(form.RateList().ToStringList(), (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().ToStringList(),
+             (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
     QCOMPARE(form.ed2->text(), QStringLiteral("0.50"));
     QCOMPARE(form.lab_update->text(), label);
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(100, 10, 20));
@@ -444,7 +447,7 @@ void TestLateRefresh::firstStartWithTheInformationBox()
 
     QCOMPARE(closer.Text, QStringLiteral("No currency conversion rates have been found!"));
     QVERIFY2(closer.InTime, "the refresh did not write the rates while the box was open");
-    QTRY_COMPARE_WITH_TIMEOUT(form.RateList().size(), qsizetype(5), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(TForm2Probe::Converter(form).RateList().size(), qsizetype(5), 30000);
     QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("JPY Japanese Yen"));
     QCOMPARE(form.ed2->text(), QStringLiteral("160.50"));
     QCOMPARE(form.lab_update->text(), QStringLiteral("Last conversion rate update: ")
@@ -481,12 +484,12 @@ void TestLateRefresh::slowDiskDoesNotHoldTheWindow()
     const bool heldWhenOpened = writing && !release;
     QSignalSpy rates(form.get(), &TForm2::RatesTaken);
     QVERIFY2(heldWhenOpened, "the window waited for the write");
-    QCOMPARE(form->RateList().value(1), QStringLiteral("GBP=0.5"));
+    QCOMPARE(TForm2Probe::Converter(*form).RateList().value(1), QStringLiteral("GBP=0.5"));
     QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
 
     release = true;
     QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
-    QCOMPARE(form->RateList().value(1), QStringLiteral("JPY=160.5"));
+    QCOMPARE(TForm2Probe::Converter(*form).RateList().value(1), QStringLiteral("JPY=160.5"));
     QCOMPARE(form->lab_update->text(), stale.Label());
     QCOMPARE(dialogs.Shown.size(), 0);
 }

@@ -1,5 +1,6 @@
 // The program's own files are regular files: what is read, what is replaced,
 // and what neither.
+#include "TestHeldWrite.h"
 #include "TestSupport.h"
 
 #include "core/U_Errors.h"
@@ -11,9 +12,13 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -73,6 +78,30 @@ mode_t TypeAt(const QString &path)
     {
     };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// Sets the file's (or the link's own) last-write time that many minutes back.
+void AgeBy(const QString &path, int minutes)
+{
+    timespec times[2] = {};
+    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - minutes * 60;
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW),
+             0);
+}
+
+// The files of the temporary pattern of writes to rates.dat in the folder.
+QStringList RateTemporaries(const QString &folder)
+{
+    const QString prefix = QStringLiteral("rates.dat") + QLatin1String(TemporaryInfix);
+    QStringList found;
+    for (const QString &name : FolderEntries(folder))
+        if (name.startsWith(prefix) && name.size() == prefix.size() + 6
+            && QRegularExpression(QStringLiteral("^[A-Za-z0-9]+$"))
+                   .match(name.mid(prefix.size()))
+                   .hasMatch()
+            && !QFileInfo(QDir(folder).filePath(name)).isSymLink())
+            found << name;
+    return found;
 }
 
 } // namespace
@@ -202,6 +231,79 @@ private slots:
         QCOMPARE(int(status.st_mode & 07777), newMode);
         QCOMPARE(ReadWholeFile(path), QByteArray("USD=2\r\n"));
         QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+    }
+
+    void killedWriteLeavesNothingAfterTheNextStart_data()
+    {
+        QTest::addColumn<int>("step"); // THeldStep
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<int>("leftovers"); // right after the kill
+        QTest::newRow("killed while syncing an unnamed file") << int(THeldStep::Fsync) << true << 0;
+        QTest::newRow("killed between naming the file and the rename")
+            << int(THeldStep::Rename) << true << 1;
+        QTest::newRow("no unnamed files: killed while syncing")
+            << int(THeldStep::Fsync) << false << 1;
+        QTest::newRow("no unnamed files: killed before the rename")
+            << int(THeldStep::Rename) << false << 1;
+    }
+    // A write killed with SIGKILL half done leaves the old file whole. What
+    // it left beside it stays while it may be a write under way, and the
+    // first start after that removes it; files of other names stay.
+    void killedWriteLeavesNothingAfterTheNextStart()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, unnamed);
+        QFETCH(int, leftovers);
+        TProgramFolder folder;
+        folder.WriteRates(OldRates);
+        const QStringList others = {
+            QStringLiteral("notes.txt"),
+            QStringLiteral("rates.dat.backup"),
+            QStringLiteral("rates.dat.vallumo-tmp-12345"),
+            QStringLiteral("rates.dat.vallumo-tmp-1234567"),
+            QStringLiteral("rates.dat.vallumo-tmp-a.b-cd"),
+        };
+        for (const QString &name : others) {
+            folder.WriteFile(name, "kept");
+            AgeBy(folder.FilePath(name), 60);
+        }
+        // A link of the pattern is no leftover of a write.
+        const QString link = folder.FilePath(QStringLiteral("rates.dat.vallumo-tmp-linked"));
+        QVERIFY(QFile::link(folder.FilePath(QStringLiteral("notes.txt")), link));
+        AgeBy(link, 60);
+        const QStringList before = FolderEntries(folder.Path());
+
+        int signal[2];
+        QCOMPARE(::pipe2(signal, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(signal[0]);
+            RefuseUnnamedFiles(!unnamed);
+            HoldWritesAt(THeldStep(step), signal[1]);
+            ReplaceFileContents(folder.RateFile(), QByteArray(1 << 20, '\n'));
+            ::_exit(3); // never held
+        }
+        ::close(signal[1]);
+        pollfd reached{signal[0], POLLIN, 0};
+        const bool held = ::poll(&reached, 1, 10000) == 1 && (reached.revents & POLLIN);
+        ::close(signal[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(held, "the write never reached the step");
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        QCOMPARE(ReadWholeFile(folder.RateFile()), OldRates);
+        const QStringList left = RateTemporaries(folder.Path());
+        QCOMPARE(left.size(), leftovers);
+        RemoveLeftoverTemporaries(folder.RateFile());
+        QCOMPARE(RateTemporaries(folder.Path()), left); // young: maybe a write under way
+        for (const QString &name : left)
+            AgeBy(folder.FilePath(name), std::chrono::minutes(LeftoverAge).count() + 1);
+        RemoveLeftoverTemporaries(folder.RateFile());
+        QCOMPARE(FolderEntries(folder.Path()), before);
+        QCOMPARE(ReadWholeFile(folder.FilePath(QStringLiteral("notes.txt"))), QByteArray("kept"));
     }
 };
 

@@ -65,10 +65,11 @@ private slots:
         QCOMPARE(form->cur2->EntryImageIndex(1), 1);
         QCOMPARE(form->ed1->text(), QStringLiteral("1.00"));
         QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
-        QVERIFY(!form->FromSecond());
+        QVERIFY(!TForm2Probe::Converter(*form).FromSecond());
         QVERIFY(
             form->lab_update->text().startsWith(QStringLiteral("Last conversion rate update: ")));
-        QCOMPARE(form->RateList().ToStringList(), (QStringList{"EUR=1.00", "USD=2"}));
+        QCOMPARE(TForm2Probe::Converter(*form).RateList().ToStringList(),
+                 (QStringList{"EUR=1.00", "USD=2"}));
     }
 
     void labelShowsTheFileDate()
@@ -138,11 +139,12 @@ private slots:
         TForm2 form(options);
 
         QCOMPARE(dialogs.Shown.size(), 0);
-        QCOMPARE(form.RateFileName(), chosen);
+        QCOMPARE(TForm2Probe::RateFileName(form), chosen);
         QCOMPARE(form.ed2->text(), storeCopies ? QStringLiteral("3.00") : QStringLiteral("2.00"));
-        QCOMPARE(form.lab_update->text(),
-                 QStringLiteral("Last conversion rate update: ")
-                     + FormatFileDate(GetFileDate(chosen), form.FormatSettings().Locale));
+        QCOMPARE(
+            form.lab_update->text(),
+            QStringLiteral("Last conversion rate update: ")
+                + FormatFileDate(GetFileDate(chosen), TForm2Probe::FormatSettings(form).Locale));
         QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(storeCopies ? 200 : 100, 10, 20));
         // Nothing was written anywhere.
         QCOMPARE(QFileInfo::exists(store), storeCopies);
@@ -231,7 +233,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         TSpinButton *button = form->ed1->SpinButton();
-        button->SetRepeatIntervals(20, 5);
+        TSpinButtonProbe::SetRepeatIntervals(*button, 20, 5);
 
         // The real box: the user lets go of the mouse over it, then reads
         // it for a while before pressing OK.
@@ -254,7 +256,7 @@ private slots:
         answer.stop();
         QCOMPARE(boxes, QStringList{"'abc' is not a valid floating point value."});
         QCOMPARE(form->ed1->text(), QStringLiteral("2.00"));
-        QVERIFY(!button->IsHeld());
+        QVERIFY(!TSpinButtonProbe::IsHeld(*button));
 
         // A rescue click is a plain click: one step.
         form->cur2->SetSelection(1);
@@ -360,6 +362,19 @@ private slots:
         QCOMPARE(form->GetPickedCode(4), QString());
     }
 
+    // An entry's code is the line's name as the pickers carry it, not the
+    // entry's text up to its first blank: a name with a blank converts at
+    // its own rate.
+    void codeWithABlankConvertsAtItsRate()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("US D=4\nUS=2\n");
+        QCOMPARE(form->cur2->EntryText(1), QStringLiteral("US D"));
+        QCOMPARE(form->GetPickedCode(1), QStringLiteral("US D"));
+        QCOMPARE(form->ed2->text(), QStringLiteral("4.00"));
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
     void failedConversionKeepsTheTarget()
     {
         TDialogRecorder dialogs;
@@ -396,13 +411,13 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->ed1);
-        QVERIFY(!form->FromSecond());
+        QVERIFY(!TForm2Probe::Converter(*form).FromSecond());
         form->ed2->setFocus(Qt::TabFocusReason);
-        QVERIFY(form->FromSecond());
+        QVERIFY(TForm2Probe::Converter(*form).FromSecond());
         form->cur1->setFocus(Qt::TabFocusReason);
-        QVERIFY(form->FromSecond()); // a picker keeps the direction
+        QVERIFY(TForm2Probe::Converter(*form).FromSecond()); // a picker keeps the direction
         form->ed1->setFocus(Qt::MouseFocusReason);
-        QVERIFY(!form->FromSecond());
+        QVERIFY(!TForm2Probe::Converter(*form).FromSecond());
     }
 
     void followsAChangeOfRegionalSettings()
@@ -512,7 +527,7 @@ private slots:
         // A press on ed2's button turns the direction first.
         QTest::mouseClick(form.ed2->SpinButton(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(10, 12) /* on the up half */);
-        QVERIFY(form.FromSecond());
+        QVERIFY(TForm2Probe::Converter(form).FromSecond());
         QCOMPARE(form.ed2->text(), QStringLiteral("101.00"));
         QCOMPARE(form.ed1->text(), QStringLiteral("50.50"));
         QCOMPARE(ed1Changed.count() + ed2Changed.count(), 6);

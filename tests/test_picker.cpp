@@ -35,12 +35,12 @@ struct TPickerFixture
     explicit TPickerFixture(const QStringList &texts = Entries)
     {
         Picker->SetImages(Images);
-        Picker->SetClock([this] { return Now; });
-        for (int i = 0; i < texts.size(); ++i) {
-            const int position = Picker->AddEntry();
-            Picker->SetEntryImageIndex(position, i % int(Images.size()));
-            Picker->SetEntryText(position, texts[i]);
-        }
+        Picker->SetEntries(
+            int(texts.size()),
+            [this, texts](int i) {
+                return TPickerEntry{texts[i], i % int(Images.size())};
+            },
+            [texts](int i) { return texts[i].left(3); });
         Picker->SetSelection(0);
         Picker->setGeometry(10, 10, 240, 30);
         Other->setGeometry(10, 50, 100, 26);
@@ -54,7 +54,7 @@ struct TPickerFixture
 
     QList<QPixmap> Images = CoinPictures();
     QWidget Window;
-    TCurrencyPicker *Picker = new TCurrencyPicker(&Window);
+    TCurrencyPicker *Picker = new TCurrencyPicker(&Window, [this] { return Now; });
     QLineEdit *Other = new QLineEdit(&Window);
     qint64 Now = 100000;
 };
@@ -125,27 +125,23 @@ private slots:
         TCurrencyPicker picker;
         QSignalSpy spy(&picker, &TCurrencyPicker::changed);
         picker.SetImages(images);
-        for (const QString &text : Entries) {
-            const int position = picker.AddEntry();
-            picker.SetEntryImageIndex(position, 1);
-            picker.SetEntryText(position, text);
-        }
-        QCOMPARE(picker.Selection(), -1); // adding selects nothing
-        QCOMPARE(picker.AddEntry(), Entries.size());
+        const auto source = [](int i) { return TPickerEntry{Entries[i], i == USD ? 2 : 1}; };
+        picker.SetEntries(int(Entries.size()), source);
+        QCOMPARE(picker.Selection(), -1); // filling selects nothing
         picker.SetSelection(USD);
-        picker.SetEntryText(USD, QStringLiteral("USD Dollar"));
-        picker.SetEntryImageIndex(USD, 2);
+        picker.SetEntries(int(Entries.size()), source);
+        picker.SetSelection(USD);
         picker.SetSelection(-1);
         picker.SetSelection(EUR);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(picker.Selection(), EUR);
-        QCOMPARE(picker.EntryText(USD), QStringLiteral("USD Dollar"));
+        QCOMPARE(picker.EntryText(USD), Entries[USD]);
         QCOMPARE(picker.EntryImageIndex(USD), 2);
     }
 
     // The entries' model keeps the rules every view relies on through
     // whatever the picker and a combo box do to it: a source of entries
-    // replaced, entries appended, changed, inserted and removed.
+    // replaced and cleared, and nothing inserted, changed or removed singly.
     void modelKeepsTheModelRules()
     {
         TPickerModel model;
@@ -154,31 +150,22 @@ private slots:
         int made = 0;
         const auto source = [&made](int position) {
             ++made;
-            return TPickerEntry{QStringLiteral("C%1").arg(position), position % 3};
+            return TPickerEntry{QStringLiteral("C%1 name").arg(position), position % 3};
         };
-        model.SetSource(1000, source);
+        model.SetSource(1000, source,
+                        [](int position) { return QStringLiteral("C%1").arg(position); });
         QCOMPARE(model.rowCount(), 1000);
-        QCOMPARE(model.Entry(999).Text, QStringLiteral("C999"));
-        const int appended = model.Append();
-        QCOMPARE(appended, 1000);
-        model.SetText(appended, QStringLiteral("XAU Gold"));
-        model.SetImageIndex(appended, 7);
-        model.SetText(5, QStringLiteral("C5 changed"));
-        QVERIFY(model.setData(model.index(6), 2, TPickerModel::ImageIndexRole));
-        QVERIFY(!model.setData(model.index(6), 2, Qt::DecorationRole));
-        QCOMPARE(model.data(model.index(5)).toString(), QStringLiteral("C5 changed"));
-        QCOMPARE(model.data(model.index(6), TPickerModel::ImageIndexRole).toInt(), 2);
-        QCOMPARE(model.data(model.index(appended), TPickerModel::ImageIndexRole).toInt(), 7);
-        QVERIFY(!model.data(model.index(1001)).isValid());
-        // Rows come and go at the end only: the source's keep their places.
+        QCOMPARE(model.Entry(999).Text, QStringLiteral("C999 name"));
+        QCOMPARE(model.data(model.index(5), TPickerModel::ImageIndexRole).toInt(), 2);
+        QCOMPARE(model.data(model.index(5), TPickerModel::CodeRole).toString(), u"C5");
+        QVERIFY(!model.setData(model.index(6), 2, TPickerModel::ImageIndexRole));
+        QVERIFY(!model.data(model.index(1000)).isValid());
+        // The source's entries keep their places: rows go all at once.
         QVERIFY(!model.insertRows(3, 1));
-        QVERIFY(model.insertRows(model.rowCount(), 2));
-        QCOMPARE(model.rowCount(), 1003);
+        QVERIFY(!model.insertRows(model.rowCount(), 2));
         QVERIFY(!model.removeRows(10, 2));
-        QVERIFY(!model.removeRows(999, 4)); // would take a source entry
-        QVERIFY(model.removeRows(1001, 2));
-        QCOMPARE(model.rowCount(), 1001);
-        QCOMPARE(model.Entry(1000).Text, QStringLiteral("XAU Gold"));
+        QVERIFY(!model.removeRows(999, 1));
+        QCOMPARE(model.rowCount(), 1000);
         QVERIFY(model.removeRows(0, model.rowCount()));
         QCOMPARE(model.rowCount(), 0);
         model.SetSource(26 * 26 * 26, source);
@@ -226,6 +213,21 @@ private slots:
                 }
             }
         }
+    }
+
+    // A long table of one line repeated (an old local file) is measured as
+    // one text; the entry that differs still counts.
+    void widestTextWidthOfARepeatedLine()
+    {
+        const QFontMetrics metrics(PixelFont(QStringLiteral("Arial"), 16));
+        const QString usd = QStringLiteral("USD United States Dollar");
+        const QString wide = QStringLiteral("WWW WWWWWWWWWWWWWWWWWWWWWWWWW");
+        constexpr int Count = 60000;
+        TPickerModel model;
+        model.SetSource(Count, [&](int i) { return TPickerEntry{i == Count - 2 ? wide : usd}; });
+        QCOMPARE(model.WidestTextWidth(metrics), metrics.horizontalAdvance(wide));
+        model.SetSource(Count, [&](int) { return TPickerEntry{usd}; });
+        QCOMPARE(model.WidestTextWidth(metrics), metrics.horizontalAdvance(usd));
     }
 
     // Every picker event runs a conversion, and a rate that cannot be read
@@ -468,8 +470,7 @@ private slots:
 
     // Entries made by a source when they are read: none is made by filling,
     // selecting or drawing the box, so a rate table of a million lines costs
-    // the picker nothing per line. Entries set by hand and added ones follow
-    // the same rules as before.
+    // the picker nothing per line.
     void entriesFromASource()
     {
         TPickerFixture fixture;
@@ -489,13 +490,6 @@ private slots:
         QCOMPARE(picker.EntryText(Count - 1), QStringLiteral("C999999"));
         QCOMPARE(picker.EntryImageIndex(4), 1);
         QCOMPARE(picker.EntryText(Count), QString()); // past the end
-
-        picker.SetEntryText(7, QStringLiteral("changed"));
-        QCOMPARE(picker.EntryText(7), QStringLiteral("changed"));
-        QCOMPARE(picker.EntryImageIndex(7), 1);
-        QCOMPARE(picker.AddEntry(), Count);
-        picker.SetEntryText(Count, QStringLiteral("added"));
-        QCOMPARE(picker.EntryText(Count), QStringLiteral("added"));
         QCOMPARE(spy.count(), 0);
 
         // Filling again replaces everything.

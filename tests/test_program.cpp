@@ -1,6 +1,11 @@
 #include "TestConfig.h"
 #include "TestSupport.h"
 
+#include "core/U_DataFiles.h"
+#include "core/U_LocalFile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -46,6 +51,70 @@ private slots:
             program.waitForFinished(5000);
         }
         QCOMPARE(ReadWholeFile(folder.RateFile()), rates);
+    }
+
+    // Writes killed before their rename left temporary files beside the
+    // program and in the per-user folder; the next start removes those old
+    // enough not to be a write under way, and nothing else.
+    void startRemovesLeftoversOfKilledWrites()
+    {
+        TProgramFolder folder;
+        QVERIFY(QFile::copy(QStringLiteral(VALLUMO_ENGLISH_EXE), folder.ExecutablePath()));
+        QFile::setPermissions(folder.ExecutablePath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir dataHome;
+        const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        const QString store = UserDataFolder();
+        qputenv("XDG_DATA_HOME", savedHome);
+        QVERIFY(QDir().mkpath(store));
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto lay = [now](const QString &path, int minutesOld) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("USD=2\r\n") == 7);
+            file.close();
+            TProgramFolder::SetFileTime(path, now.addSecs(-60 * minutesOld));
+        };
+        lay(folder.RateFile(), 0); // fresh: nothing to fetch
+        QVERIFY(QFile::copy(QStringLiteral(VALLUMO_TEST_DATA "/banner.png"),
+                            folder.FilePath(QStringLiteral("Vallumo.dat"))));
+        QFile::setPermissions(folder.FilePath(QStringLiteral("Vallumo.dat")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        TProgramFolder::SetFileTime(folder.FilePath(QStringLiteral("Vallumo.dat")), now);
+        const QString infix = QLatin1String(TemporaryInfix);
+        const QStringList old = {
+            folder.FilePath(QStringLiteral("rates.dat") + infix + "HTTGml"),
+            folder.FilePath(QStringLiteral("Vallumo.dat") + infix + "x7Kq2P"),
+            QDir(store).filePath(QStringLiteral("rates.dat") + infix + "Zz09zz")};
+        for (const QString &path : old)
+            lay(path, 30);
+        const QString young = folder.FilePath(QStringLiteral("rates.dat") + infix + "young1");
+        lay(young, 1);
+        lay(folder.FilePath(QStringLiteral("rates.dat.HTTGml")), 30); // not the program's name
+        const QStringList kept = {QStringLiteral("Vallumo"), QStringLiteral("Vallumo.dat"),
+                                  QStringLiteral("rates.dat"), QStringLiteral("rates.dat.HTTGml"),
+                                  QFileInfo(young).fileName()};
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        const auto stop = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished(5000);
+        });
+        program.start(folder.ExecutablePath(), {});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        const QDeadlineTimer deadline(20000);
+        while (FolderEntries(folder.Path()) != kept && program.state() == QProcess::Running
+               && !deadline.hasExpired())
+            program.waitForFinished(50);
+
+        QCOMPARE(FolderEntries(folder.Path()), kept);
+        QCOMPARE(FolderEntries(store), QStringList());
+        QCOMPARE(program.state(), QProcess::Running);
     }
 };
 

@@ -157,7 +157,7 @@ void TestRefresh::fileBesideTheProgramWhateverTheWorkingDirectory()
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
     QVERIFY(QDir(elsewhere.path()).isEmpty());
     // The window read the fetched rates, not the old ones.
-    QCOMPARE(form->RateList().value(1), QStringLiteral("USD=1.0841"));
+    QCOMPARE(TForm2Probe::Converter(*form).RateList().value(1), QStringLiteral("USD=1.0841"));
     QCOMPARE(dialogs.Shown.size(), 0);
 }
 
@@ -599,7 +599,7 @@ void TestRefresh::oversizedRateFileIsReported()
     QCOMPARE(dialogs.Shown.size(), 1);
     QCOMPARE(dialogs.LastText(),
              Edition().RateFileTooLarge.arg(RateFileMaxSize + 7).arg(RateFileMaxSize));
-    QCOMPARE(form.RateList().size(), 0);
+    QCOMPARE(TForm2Probe::Converter(form).RateList().size(), 0);
 }
 
 void TestRefresh::sessionAfterAFailure_data()
@@ -706,7 +706,7 @@ void TestRefresh::startUpWithinTheDeadline()
     QCOMPARE(server.RequestedPaths(), requested);
     QCOMPARE(dialogs.Shown.size(), 0);
     QCOMPARE(ReadWholeFile(folder.RateFile()), old);
-    QCOMPARE(form.RateList().value(1), QStringLiteral("JPY=160"));
+    QCOMPARE(TForm2Probe::Converter(form).RateList().value(1), QStringLiteral("JPY=160"));
     QCOMPARE(ReadWholeFile(folder.FilePath(QStringLiteral("Vallumo.dat"))), oldBanner);
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/U_Rates.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Where the rate of a line came from. The rate file's lines have no origin
+// of their own; a line that another source filled in names it and the day
+// its rate took effect.
+struct TRateOrigin
+{
+    QString Source; // empty: the rate file
+    QDate Day;
+    friend bool operator==(const TRateOrigin &, const TRateOrigin &) = default;
+};
+
+// The calculator without its window: the rate table, the two chosen entries
+// (entry i of either picker is line i), and which side is the source. It
+// converts amount / rate(source) * rate(target), and it takes in a new table
+// while the window is open, keeping what the user chose.
+class TConverter
+{
+public:
+    // The table is read with the edition's own decimal separator, which
+    // MakeRateList writes every rate in.
+    explicit TConverter(QChar rateSeparator);
+
+    // A fresh table, chosen as at start-up: the euro's line first, the
+    // table's next line second (none when the table is shorter). Origins
+    // follow the lines; lines past them are the rate file's.
+    void SetRates(TRateList rates, std::vector<TRateOrigin> origins = {});
+    const TRateList &RateList() const { return FRateList; }
+    qsizetype Count() const { return FRateList.size(); }
+    // The code of a line (its name); empty past the end.
+    QStringView Code(qsizetype line) const;
+    TRateOrigin Origin(qsizetype line) const;
+
+    // The chosen lines, -1 for a side with none.
+    void Choose(int first, int second);
+    int First() const { return FFirst; }
+    int Second() const { return FSecond; }
+
+    void SetFromSecond(bool fromSecond) { FFromSecond = fromSecond; }
+    bool FromSecond() const { return FFromSecond; }
+
+    double GetRate(QStringView code) const;
+    double ConvertAmount(QStringView source, QStringView target, double amount) const;
+    // The source side's amount in the target side's currency; nothing when
+    // a side has no currency chosen. Raises as ConvertAmount does.
+    std::optional<double> Convert(double sourceAmount) const;
+
+    // Takes a table that came while the window was open. Each side keeps
+    // its currency where the new table has it and starts afresh otherwise,
+    // as at start-up. A table at which the source amount does not convert
+    // is refused: the converter stays as it was and false is returned.
+    bool TakeRates(TRateList rates, double sourceAmount, std::vector<TRateOrigin> origins = {});
+
+private:
+    int Position(QStringView code, int otherwise) const;
+
+    QChar FRateSeparator;
+    TRateList FRateList;
+    std::vector<TRateOrigin> FOrigins;
+    int FFirst = -1;
+    int FSecond = -1;
+    bool FFromSecond = false;
+};
+
+// The rate table of the rate file at that path, as the edition reads it:
+// its own euro line first and every rate in its own decimal separator. A
+// file too large raises the edition's error.
+TRateList ReadRateFile(const QString &fileName);

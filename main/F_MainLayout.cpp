@@ -11,6 +11,7 @@
 #include "controls/U_Fonts.h"
 #include "controls/U_Pictures.h"
 #include "core/Edition.h"
+#include "data/U_Data.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -98,7 +99,10 @@ void TForm2::DescribeControls()
     for (auto [field, picker] : {std::pair{ed1, cur1}, std::pair{ed2, cur2}}) {
         MarkAsAmount(field);
         AnnounceResult(field, [field, picker] {
-            return field->text() + QLatin1Char(' ') + picker->currentText();
+            // The amount and its currency's name ("185,310.00 Japanese Yen").
+            const QString code = picker->EntryCode(picker->Selection());
+            const QString name = GetCurrencyDescription(GetCurrencyIndex(code));
+            return field->text() + QLatin1Char(' ') + (name.isEmpty() ? code : name);
         });
     }
     for (TAmountEdit *field : {ed1, ed2}) {

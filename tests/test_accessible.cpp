@@ -6,6 +6,7 @@
 #include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
 #include "core/Edition.h"
+#include "data/U_Data.h"
 #include "main/F_Main.h"
 
 #include <QAbstractItemView>
@@ -334,8 +335,11 @@ private slots:
         };
         QVERIFY(shown().isEmpty());
         QTRY_COMPARE(shown().size(), 1);
-        const QString result = form.ed2->text() + QLatin1Char(' ') + form.cur2->currentText();
-        QVERIFY(result.startsWith(QStringLiteral("2,000.00 USD")));
+        const QString result =
+            form.ed2->text() + QLatin1Char(' ') + GetCurrencyDescription(GetCurrencyIndex(u"USD"));
+        QCOMPARE(result,
+                 QStringLiteral("2,000.00 ") + GetCurrencyDescription(GetCurrencyIndex(u"USD")));
+        QVERIFY(!GetCurrencyDescription(GetCurrencyIndex(u"USD")).isEmpty());
         QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(shown()[0]);
         QCOMPARE(notice->text(QAccessible::Name), result);
         QVERIFY(shown()[0]->size().isEmpty());

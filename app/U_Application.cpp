@@ -11,7 +11,6 @@
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
-#include "online/U_banner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,32 +108,22 @@ namespace {
 // When this start will fetch, libcurl loads on a background thread while
 // the application starts, instead of on the first download. Only a hint:
 // a guess that misses costs that download the loading time, no more.
-void PreloadHttpWhenDue(int argc, char **argv, const TFolderCheck &writable)
+void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths)
 {
-    const QString executable = ProgramFilePath(argc, argv);
-    if (executable.isEmpty())
-        return;
-    const TOnlineConfig config{QString(), QFileInfo(executable).absolutePath(), executable,
-                               QString(), writable};
-    if (OnlineRefreshDue(config, Now()))
+    if (paths && OnlineRefreshDue(*paths, Now()))
         PreloadHttp();
 }
 
 // A write killed before its rename may have left a temporary file beside a
 // data file; later starts remove it.
-void RemoveLeftoversOfKilledWrites(int argc, char **argv, const TFolderCheck &writable)
+void RemoveLeftoversOfKilledWrites(const TDataPaths &paths)
 {
-    const QString executable = ProgramFilePath(argc, argv);
-    if (executable.isEmpty())
-        return;
     const QString store = UserDataFolder();
-    for (const QString &beside :
-         {RateFilePath(QFileInfo(executable).absolutePath()), GetBannerFileName(executable)}) {
-        const QString written = ResolveDataFile(beside, writable).Write;
-        RemoveLeftoverTemporaries(written);
+    for (const TDataFile *file : {&paths.Rates, &paths.Banner}) {
+        RemoveLeftoverTemporaries(file->Write);
         const QString stored =
-            store.isEmpty() ? QString() : QDir(store).filePath(QFileInfo(beside).fileName());
-        if (!stored.isEmpty() && stored != written)
+            store.isEmpty() ? QString() : QDir(store).filePath(QFileInfo(file->Write).fileName());
+        if (!stored.isEmpty() && stored != file->Write)
             RemoveLeftoverTemporaries(stored);
     }
 }
@@ -151,8 +140,15 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     // look at the data files below.
     QCoreApplication::setApplicationName(Edition().ApplicationTitle);
     MoveOldUserStore();
-    RemoveLeftoversOfKilledWrites(argc, argv, config.FolderWritable);
-    PreloadHttpWhenDue(argc, argv, config.FolderWritable);
+    // The kept files' places, resolved once for the start, the window and its
+    // refresh.
+    const QString executable = ProgramFilePath(argc, argv);
+    std::optional<TDataPaths> paths;
+    if (!executable.isEmpty())
+        paths = ResolveDataPaths(executable, config.FolderWritable);
+    if (paths)
+        RemoveLeftoversOfKilledWrites(*paths);
+    PreloadHttpWhenDue(paths);
     QApplication application(argc, argv);
     // Ties the windows to the edition's menu entry.
     QGuiApplication::setDesktopFileName(Edition().DesktopId);
@@ -172,6 +168,8 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     options.Download.CaFile = config.CaFile;
     options.FolderWritable = config.FolderWritable;
     options.Started = started;
+    if (paths && QFileInfo(executable) == QFileInfo(options.ExecutablePath))
+        options.Paths = paths;
     TForm2 form2(options);
     TForm3 form3(options.ServerUrl, &form2);
     form2.SetAboutWindow(&form3);

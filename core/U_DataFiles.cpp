@@ -1,6 +1,7 @@
 #include "core/U_DataFiles.h"
 
 #include "core/Edition.h"
+#include "core/U_Rates.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,11 @@ bool TDataFile::MakeWriteFolder() const
 {
     const QString folder = QFileInfo(Write).absolutePath();
     return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
+
+QString TDataFile::Current() const
+{
+    return Read == Write || !QFileInfo(Write).isFile() ? Read : Write;
 }
 
 TDataFile ResolveDataFile(const QString &besideProgram, const TFolderCheck &writable)
@@ -72,4 +78,47 @@ void MoveOldUserStore()
 bool FolderWritable(const QString &folder)
 {
     return QFileInfo(folder).isWritable();
+}
+
+const TDataFile &TDataPaths::File(TDataKind kind) const
+{
+    switch (kind) {
+    case TDataKind::Rates: break;
+    case TDataKind::Banner: return Banner;
+    }
+    return Rates;
+}
+
+QString GetBannerFileName(const QString &executablePath)
+{
+    if (executablePath.isEmpty())
+        return QStringLiteral(".dat");
+    const QFileInfo info(QDir::cleanPath(QDir::current().absoluteFilePath(executablePath)));
+    const QString suffix = info.suffix();
+    const QString full = info.absoluteFilePath();
+    if (suffix.isEmpty())
+        return full + QStringLiteral(".dat");
+    return full.left(full.size() - suffix.size()) + QStringLiteral("dat");
+}
+
+TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &writable)
+{
+    const QString folder = QFileInfo(executablePath).absolutePath();
+    return {ResolveDataFile(RateFilePath(folder), writable),
+            ResolveDataFile(GetBannerFileName(executablePath), writable)};
+}
+
+bool RatesNeedRefresh(const QString &rateFile, TInstant now)
+{
+    return FileNeedsRefresh(rateFile, now);
+}
+
+bool BannerNeedsUpdate(const QString &path, TInstant now)
+{
+    return FileNeedsRefresh(path, now);
+}
+
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now)
+{
+    return RatesNeedRefresh(paths.Rates.Read, now) || BannerNeedsUpdate(paths.Banner.Read, now);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/U_DateTime.h"
+
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // Where one of the two fetched files (the rate file, the banner file) is read
 // and written.
@@ -17,6 +20,10 @@ struct TDataFile
 {
     QString Read;  // reading, the age check, the update label, the banner drawing
     QString Write; // where a fetch stores the file
+
+    // Where the file is read now: Write once a fetch has put a regular file
+    // there, Read until then.
+    QString Current() const;
 
     // Creates the folder that Write lies in when it is missing (the per-user
     // folder is made on demand); false when it cannot be made.
@@ -46,3 +53,39 @@ void MoveOldUserStore();
 // Whether the user may create and replace files in the folder: the user's
 // own right to write (access(2) on Unix), not the mode bits.
 bool FolderWritable(const QString &folder);
+
+// The kinds of file the refresh keeps; what it announces when one arrives.
+enum class TDataKind { Rates, Banner };
+
+// The places of every kept file, resolved once at start-up and handed to
+// the window and the refresh alike. A new kind of kept file is one more
+// member here and one more case in File.
+struct TDataPaths
+{
+    // Not an aggregate: a list of loose paths must not fill its members.
+    TDataPaths() = default;
+    TDataPaths(TDataFile rates, TDataFile banner)
+        : Rates(std::move(rates)), Banner(std::move(banner))
+    {
+    }
+
+    TDataFile Rates;
+    TDataFile Banner;
+
+    const TDataFile &File(TDataKind kind) const;
+};
+
+// The executable's full path with its extension replaced by ".dat" (".dat"
+// appended when it has none).
+QString GetBannerFileName(const QString &executablePath);
+
+// Every kept file's places for the program at executablePath.
+TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &writable = {});
+
+// When a kept file is due: FileNeedsRefresh of where it is read. The rate
+// file and the banner share the rule.
+bool RatesNeedRefresh(const QString &rateFile, TInstant now);
+bool BannerNeedsUpdate(const QString &path, TInstant now);
+
+// True when a start at now will fetch something: some kept file is due.
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now);

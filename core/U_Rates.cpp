@@ -199,7 +199,7 @@ bool IsRateValue(QByteArrayView value)
     return i == value.size() && nonZero;
 }
 
-QString RateTextFault(const QByteArray &bytes)
+QString RateTextFault(const QByteArray &bytes, TBodyEnd end)
 {
     if (bytes.isEmpty())
         return QStringLiteral("no line");
@@ -242,7 +242,7 @@ QString RateTextFault(const QByteArray &bytes)
             }
             return fault.isEmpty();
         });
-    if (fault.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r')
+    if (fault.isEmpty() && end == TBodyEnd::Closed && bytes.back() != '\n' && bytes.back() != '\r')
         fault = QStringLiteral("line %1 has no line break: the text was cut off").arg(number);
     return fault;
 }

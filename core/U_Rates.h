@@ -100,7 +100,13 @@ bool IsRateCode(QByteArrayView code);
 // at most MaxRateValueLength characters, so that both editions read it.
 bool IsRateValue(QByteArrayView value);
 
+// How a body's end was known: by a length it declared (Content-Length, the
+// last chunk, a framed protocol) and libcurl saw whole, or only by the
+// connection's close, which a cut looks just like.
+enum class TBodyEnd { Declared, Closed };
+
 // Why the text may not replace the kept rate file; empty when it may. Only a
 // whole table that reads back and converts in either edition replaces it
-// (the rules: docs/online.md); the kept file is read whatever it holds.
-QString RateTextFault(const QByteArray &bytes);
+// (the rules: docs/online.md); the kept file is read whatever it holds. Only
+// a text whose end came by the close must end with a line break.
+QString RateTextFault(const QByteArray &bytes, TBodyEnd end = TBodyEnd::Closed);

@@ -12,7 +12,6 @@
 #include "core/U_LocalFile.h"
 #include "data/U_Data.h"
 #include "online/CMSysUtils.h"
-#include "online/U_Refresh.h"
 #include "online/U_banner.h"
 
 #include <QApplication>
@@ -27,8 +26,10 @@ TForm2::TForm2(const TMainOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      FOptions(options), FFormatSettings(TFormatSettings::FromLocale(QLocale())),
-      FConverter(Edition().OwnSeparator)
+      FOptions(options),
+      FPaths(options.Paths ? *options.Paths
+                           : ResolveDataPaths(options.ExecutablePath, options.FolderWritable)),
+      FFormatSettings(TFormatSettings::FromLocale(QLocale())), FConverter(Edition().OwnSeparator)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromLatin1(DesignCaption));
@@ -74,55 +75,34 @@ void TForm2::FormDestroy()
     FRefresh.reset();
 }
 
-TOnlineConfig TForm2::OnlineConfig() const
-{
-    return {FOptions.ServerUrl, ProgramFolder(), FOptions.ExecutablePath, FOptions.RatesUrl,
-            FOptions.FolderWritable};
-}
-
 void TForm2::RefreshOnlineData()
 {
-    const TOnlineConfig config = OnlineConfig();
     const TInstant now = CurrentTime();
-    if (!OnlineRefreshDue(config, now))
+    if (!OnlineRefreshDue(FPaths, now))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
-    const bool ratesDue = RatesNeedRefresh(RateFileName(), now);
-    // Both fetches share one deadline and run on the refresh's own thread;
-    // a counter that is no number ends the banner's part there and is
-    // reported here, if the start still waits for it.
-    auto bannerError = std::make_shared<QString>();
-    FRefresh = std::make_unique<TBackgroundRefresh>(
-        FOptions.RefreshTime, FOptions.Download,
-        [config, now, bannerError](TRefreshSession &session) {
-            RefreshRates(config, now, session);
-            try {
-                RefreshBanner(config, now, session);
-            } catch (const TError &error) {
-                *bannerError = error.Message();
-            }
-        },
-        this,
-        [this](const QString &fileName) {
-            Announced([this, fileName] { FileReplaced(fileName); });
-        },
-        [this] { Announced([this] { EndRefresh(); }); });
+    const bool ratesDue = RatesNeedRefresh(FPaths.Rates.Read, now);
+    FRefresh = std::make_unique<TDownload>(
+        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths}, now, FOptions.RefreshTime,
+        FOptions.Download, FOptions.WriteFile, this,
+        TRefreshListener{
+            [this](TDataKind kind) { Announced([this, kind] { FileReplaced(kind); }); },
+            [this](TDataKind kind) { Announced([this, kind] { FetchOver(kind); }); },
+            [this] { Announced([this] { EndRefresh(); }); }});
     // The start waits no longer than its budget, counted from the process's
     // start, whatever the network or the disk does.
     if (!FRefresh->WaitUntil(started + FOptions.StartUpTime) && FRefresh->Listen()) {
-        // Not yet: the window opens with the files as they are. What the
-        // refresh brings later is taken in when it comes, and what fails
-        // then shows nothing.
+        // Not yet: the window opens with the files as they are and takes in
+        // what comes later; what fails then shows nothing.
         FCheckingRates = ratesDue;
         return;
     }
-    // Ended in time: the start goes on with what it fetched, as if it had
-    // waited for every fetch itself. A broken advertisement is reported but
-    // must not stop the start-up: the rate table, the pickers and the label
-    // still follow.
+    // Ended in time: the start goes on with what it fetched. A broken
+    // advertisement is reported but must not stop the start-up.
+    const QString fault = FRefresh->Fault();
     FRefresh.reset();
-    if (!bannerError->isEmpty())
-        Guarded([&] { throw TError(*bannerError); });
+    if (!fault.isEmpty())
+        Guarded([&] { throw TError(fault); });
 }
 
 void TForm2::Announced(std::function<void()> handler)
@@ -133,28 +113,30 @@ void TForm2::Announced(std::function<void()> handler)
         Guarded(handler);
 }
 
-void TForm2::FileReplaced(const QString &fileName)
+void TForm2::FileReplaced(TDataKind kind)
 {
-    if (fileName == ResolveDataFile(RateFilePath(ProgramFolder()), FOptions.FolderWritable).Write) {
+    switch (kind) {
+    case TDataKind::Rates:
         FCheckingRates = false;
         TakeNewRates();
-    } else if (fileName
-               == ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath),
-                                  FOptions.FolderWritable)
-                      .Write) {
-        TakeNewBanner();
+        break;
+    case TDataKind::Banner: TakeNewBanner(); break;
     }
+}
+
+void TForm2::FetchOver(TDataKind kind)
+{
+    // The label's "checking" is the rate fetch's alone: once it is over,
+    // whatever it brought, the label reads as after a start that waited.
+    if (kind == TDataKind::Rates && std::exchange(FCheckingRates, false)
+        && lab_update->text().endsWith(Edition().UpdateChecking))
+        ShowUpdateDate();
 }
 
 void TForm2::EndRefresh()
 {
     // The thread has ended or is about to: waiting for it costs nothing.
     FRefresh.reset();
-    // Whatever became of the rates, the label now reads as after a start
-    // that waited for the whole refresh.
-    if (std::exchange(FCheckingRates, false)
-        && lab_update->text().endsWith(Edition().UpdateChecking))
-        ShowUpdateDate();
     emit RefreshEnded();
 }
 
@@ -188,9 +170,7 @@ void TForm2::TakeNewBanner()
     // be drawn now leaves the banner as it was.
     QImage picture = BannerPlaceholderPicture();
     try {
-        if (!DrawBanner(picture, ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath),
-                                                 FOptions.FolderWritable)
-                                     .Read))
+        if (!DrawBanner(picture, FPaths.Banner.Current()))
             return;
     } catch (const TError &) {
         return;
@@ -213,9 +193,7 @@ void TForm2::ShowUpdateDate()
 
 void TForm2::DrawBannerFile()
 {
-    if (DrawBanner(Image4->Picture(), ResolveDataFile(GetBannerFileName(FOptions.ExecutablePath),
-                                                      FOptions.FolderWritable)
-                                          .Read))
+    if (DrawBanner(Image4->Picture(), FPaths.Banner.Current()))
         Image4->update();
 }
 
@@ -297,7 +275,7 @@ QString TForm2::ProgramFolder() const
 
 QString TForm2::RateFileName() const
 {
-    return ResolveDataFile(RateFilePath(ProgramFolder()), FOptions.FolderWritable).Read;
+    return FPaths.Rates.Current();
 }
 
 TInstant TForm2::CurrentTime() const

@@ -21,16 +21,12 @@ class QLabel;
 class QToolButton;
 class TAmountEdit;
 class TCurrencyPicker;
+class TDownload;
 class TForm3;
 class TImage;
 
 // How long the start waits for its online refresh before the window opens
-// without it. On a healthy network the whole refresh takes a few hundred
-// milliseconds, so the usual stale start still opens with what it fetched,
-// filled once; and about a second is as long as a start may take before its
-// user feels kept waiting on something rather than served. A refresh that
-// takes longer goes on behind the open window, which takes in its files
-// when they come (see TForm2::FileReplaced).
+// without it: a healthy network's refresh fits, and a user barely waits.
 inline constexpr std::chrono::milliseconds StartUpBudget{1000};
 
 // What the main window needs from outside: where the program lives, where it
@@ -50,6 +46,11 @@ struct TMainOptions
     // How each fetch is made: the program's time-outs and the system's
     // trust store unless a test build says otherwise.
     TDownloadOptions Download;
+    // How a fetched file is written into its place.
+    TWriteFile WriteFile = ReplaceFileContents;
+    // The kept files' places, resolved once at start-up; unset: resolved
+    // here from ExecutablePath and FolderWritable.
+    std::optional<TDataPaths> Paths;
     // Whether a folder may be written to (ResolveDataFile); empty: the
     // user's own right to write.
     TFolderCheck FolderWritable;
@@ -119,9 +120,9 @@ private:
     void FormCreate();
     void FormDestroy();
     void RefreshOnlineData();
-    TOnlineConfig OnlineConfig() const;
     void Announced(std::function<void()> handler);
-    void FileReplaced(const QString &fileName);
+    void FileReplaced(TDataKind kind);
+    void FetchOver(TDataKind kind);
     void EndRefresh();
     void TakeNewRates();
     void TakeNewBanner();
@@ -130,17 +131,18 @@ private:
     void DrawBannerFile();
     TInstant CurrentTime() const;
     QString ProgramFolder() const;
-    // The rate file that start-up reads and dates (ResolveDataFile).
+    // The rate file that the window reads and dates.
     QString RateFileName() const;
 
     TMainOptions FOptions;
+    TDataPaths FPaths;
     TFormatSettings FFormatSettings;
     // The rate table (FRateList), the chosen entries and the direction.
     TConverter FConverter;
     mutable std::pair<int, TPickerEntry> FLastEntry{-2, {}}; // the last line PickerEntry made
     bool FShownOnce = false;
     // The start's refresh, while it may still bring files.
-    std::unique_ptr<TBackgroundRefresh> FRefresh;
+    std::unique_ptr<TDownload> FRefresh;
     // The rate file may still be replaced by it: the update label says so.
     bool FCheckingRates = false;
     bool FCreated = false; // the start-up sequence has run

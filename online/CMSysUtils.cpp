@@ -1,87 +1,94 @@
 #include "online/CMSysUtils.h"
 
+#include "core/U_Errors.h"
 #include "core/U_LocalFile.h"
+#include "online/U_banner.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 #include <QUrl>
 
 #include <system_error>
 
-TDownload::TDownload(const TDownloadOptions &options, TJob job)
-    : FOptions(options), FJob(std::move(job))
+TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
+                     const TDownloadOptions &options, TWriteFile write, QObject *receiver,
+                     TRefreshListener listener)
+    : FConfig(config), FNow(now), FTime(time), FOptions(options), FWrite(std::move(write)),
+      FReceiver(receiver), FListener(std::move(listener))
 {
-    FOptions.Stop = &FStop;
     try {
-        // The fields are all set before the thread starts, so Execute
-        // always sees them.
-        FThread = std::thread([this] { Execute(); });
+        FThread = std::jthread([this](std::stop_token stop) { Execute(stop); });
     } catch (const std::system_error &) {
-        FFinished = true;
+        FEnded = true;
     }
 }
 
-TDownload::~TDownload()
+void TDownload::Execute(const std::stop_token &stop)
 {
-    Terminate();
-    if (FThread.joinable())
-        FThread.join();
-}
-
-void TDownload::Terminate()
-{
-    FStop.store(true, std::memory_order_release);
-}
-
-void TDownload::Execute()
-{
+    TDownloadOptions options = FOptions;
+    options.Stop = stop;
+    TRefreshSession session(FTime, options, FWrite, [this](TDataKind kind) {
+        if (FListener.Arrived)
+            Announce([arrived = FListener.Arrived, kind] { arrived(kind); });
+    });
+    const auto over = [this](TDataKind kind) {
+        if (FListener.Over)
+            Announce([over = FListener.Over, kind] { over(kind); });
+    };
+    // A failed refresh changes nothing; a new kind of kept file is one more
+    // step here.
     try {
-        FJob(FOptions);
+        RefreshRates(FConfig, FNow, session);
     } catch (...) {
-        // A failed download changes nothing.
     }
+    over(TDataKind::Rates);
+    QString fault;
+    try {
+        RefreshBanner(FConfig, FNow, session);
+    } catch (const TError &error) {
+        fault = error.Message();
+    } catch (...) {
+    }
+    over(TDataKind::Banner);
     {
         const std::lock_guard lock(FMutex);
-        FFinished = true;
+        FFault = fault;
+        FEnded = true;
+        if (FListening && FListener.Ended)
+            QMetaObject::invokeMethod(FReceiver, FListener.Ended, Qt::QueuedConnection);
     }
-    FFinishedSignal.notify_all();
+    FEndedSignal.notify_all();
 }
 
-bool TDownload::Finished()
+void TDownload::Announce(std::function<void()> what)
 {
+    // The lock is held only to post, never while a file is written, so a
+    // window that listens never waits for the disk.
     const std::lock_guard lock(FMutex);
-    return FFinished;
+    if (FListening)
+        QMetaObject::invokeMethod(FReceiver, std::move(what), Qt::QueuedConnection);
 }
 
 bool TDownload::WaitUntil(std::chrono::steady_clock::time_point moment)
 {
     std::unique_lock lock(FMutex);
-    return FFinishedSignal.wait_until(lock, moment, [this] { return FFinished; });
+    return FEndedSignal.wait_until(lock, moment, [this] { return FEnded; });
 }
 
-int DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options,
-                 QByteArray *body)
+bool TDownload::Listen()
 {
-    QByteArray fetched;
-    const int result = FetchBody(url, options, fetched);
-    if (result != FetchSucceeded)
-        return result;
-    if (fileName.isEmpty()) {
-        if (body)
-            *body = std::move(fetched);
-        return FetchSucceeded;
-    }
-    // A window that has closed waits for a write under way, but no new one
-    // begins.
-    const bool replaced = !StopRequested(options)
-                          && (options.Replace ? options.Replace(fileName, fetched)
-                                              : ReplaceFileContents(fileName, fetched));
-    if (!replaced) {
-        qCDebug(OnlineLog).noquote() << "did not replace" << LogText(fileName);
-        return FetchFailed;
-    }
-    return FetchSucceeded;
+    const std::lock_guard lock(FMutex);
+    FListening = true;
+    return !FEnded;
+}
+
+QString TDownload::Fault()
+{
+    const std::lock_guard lock(FMutex);
+    return FFault;
 }
 
 bool ShellOpen(const QString &document, const QString &, int)

@@ -1,67 +1,75 @@
 #pragma once
 
-#include "online/U_HttpFetch.h"
+#include "core/U_DataFiles.h"
+#include "core/U_DateTime.h"
+#include "online/U_Refresh.h"
 
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
-// The thread that runs a start's downloads: it runs one job, which makes
-// its fetches itself (DownloadFile) with the options it is handed, and then
-// ends. Terminate asks it to stop: the transfer under way ends within about
-// StopLatency, and the job's later fetches fail at once. The object waits
-// for its thread when it is destroyed, after asking it to stop, so no
-// download outlives its owner. The thread publishes its end (Finished)
-// under a lock, so a waiter that sees it also sees all the job did.
+class QObject;
+
+// What a start's refresh tells its window, on the window's thread.
+struct TRefreshListener
+{
+    std::function<void(TDataKind kind)> Arrived; // a new file of that kind is whole on disk
+    std::function<void(TDataKind kind)> Over;    // that kind's fetch has ended, whatever it brought
+    std::function<void()> Ended;                 // the whole refresh has ended
+};
+
+// A start's online refresh on a thread of its own: the rates, then the
+// banner, in one session. Destroying it stops it: a transfer ends at once in
+// any phase, a write under way is finished, and the thread is joined.
 class TDownload
 {
 public:
-    using TJob = std::function<void(const TDownloadOptions &options)>;
-
-    // Starts the thread. The job gets the options with this thread's stop
-    // flag in them. Without a thread to spare the job does not run, and the
-    // download counts as finished at once.
-    TDownload(const TDownloadOptions &options, TJob job);
-    ~TDownload();
+    // Starts the refresh; without a thread to spare it never runs and
+    // counts as ended at once.
+    TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
+              const TDownloadOptions &options, TWriteFile write, QObject *receiver,
+              TRefreshListener listener);
     TDownload(const TDownload &) = delete;
     TDownload &operator=(const TDownload &) = delete;
 
-    // Asks the thread to stop; returns at once. Safe from any thread.
-    void Terminate();
-    // True once Terminate was called.
-    bool Terminated() const { return FStop.load(std::memory_order_acquire); }
-
-    // True once the job has ended.
-    bool Finished();
-    // Waits until the job has ended or the moment has come; true when it
-    // has ended.
+    // Waits, handling no event, until the refresh has ended or the moment
+    // has come; true when it has ended.
     bool WaitUntil(std::chrono::steady_clock::time_point moment);
 
+    // From now on the listener hears of what happens; what happened before
+    // is whole on disk by the time it returns. False when the refresh had
+    // already ended: nothing will be heard.
+    bool Listen();
+
+    // The error that ended the banner's part (a counter that is no number);
+    // empty for none. Read it once the refresh has ended.
+    QString Fault();
+
 private:
-    void Execute();
+    void Execute(const std::stop_token &stop);
+    void Announce(std::function<void()> what);
 
-    TDownloadOptions FOptions;
-    TJob FJob;
-    std::atomic<bool> FStop{false};
+    const TOnlineConfig FConfig;
+    const TInstant FNow;
+    const std::chrono::milliseconds FTime;
+    const TDownloadOptions FOptions;
+    const TWriteFile FWrite;
+    QObject *const FReceiver;
+    const TRefreshListener FListener;
+
     std::mutex FMutex;
-    std::condition_variable FFinishedSignal;
-    bool FFinished = false;
-    std::thread FThread;
+    std::condition_variable FEndedSignal;
+    bool FListening = false;
+    bool FEnded = false;
+    QString FFault;
+    // Last: its thread starts once the fields above are set, and is stopped
+    // and joined before they go.
+    std::jthread FThread;
 };
-
-// Fetches the address (FetchBody) on the calling thread. With a file name
-// the body then replaces the file whole (the options' Replace, or
-// ReplaceFileContents), unless the download was asked to stop meanwhile; a
-// failure leaves the file as it was. Without one the body is handed back in
-// *body. Returns FetchSucceeded, or the failure (IsNoAnswer tells a server
-// that did not answer from one that refused).
-int DownloadFile(const QString &url, const QString &fileName, const TDownloadOptions &options,
-                 QByteArray *body = nullptr);
 
 // Opens a document or address with the desktop; true when that worked.
 // Parameters and the show command are accepted for the callers' sake only.

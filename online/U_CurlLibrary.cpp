@@ -9,16 +9,6 @@
 
 namespace {
 
-std::mutex CandidatesMutex;
-std::vector<TCurlLibrary::TCandidate> Candidates = TCurlLibrary::DefaultCandidates();
-
-std::vector<TCurlLibrary::TCandidate> CurrentCandidates()
-{
-    const std::lock_guard lock(CandidatesMutex);
-    return Candidates;
-}
-
-std::atomic<bool> Started{false};
 std::once_flag LoadOnce;
 // Never freed: a library in use may not be unloaded while the process runs,
 // and download threads may still hold it when static objects are destroyed.
@@ -26,8 +16,8 @@ const TCurlLibrary *Loaded = nullptr;
 
 const TCurlLibrary *LoadProcessLibrary()
 {
-    Started.store(true);
-    std::call_once(LoadOnce, [] { Loaded = TCurlLibrary::Open(CurrentCandidates()).release(); });
+    std::call_once(
+        LoadOnce, [] { Loaded = TCurlLibrary::Open(TCurlLibrary::DefaultCandidates()).release(); });
     return Loaded;
 }
 
@@ -64,12 +54,6 @@ std::vector<TCurlLibrary::TCandidate> TCurlLibrary::DefaultCandidates()
 #endif
 }
 
-void TCurlLibrary::SetCandidates(std::vector<TCandidate> candidates)
-{
-    const std::lock_guard lock(CandidatesMutex);
-    Candidates = std::move(candidates);
-}
-
 std::unique_ptr<TCurlLibrary> TCurlLibrary::Open(const std::vector<TCandidate> &candidates)
 {
     for (const auto &[name, version] : candidates) {
@@ -97,10 +81,13 @@ bool TCurlLibrary::Resolve()
            // libcurl 7.66 or later: unlike curl_multi_wait, it sleeps its
            // whole time even while there is no socket to watch yet.
            && ResolveInto(FLibrary, "curl_multi_poll", FMultiPoll)
-           && ResolveInto(FLibrary, "curl_multi_info_read", FMultiInfoRead);
+           && ResolveInto(FLibrary, "curl_multi_info_read", FMultiInfoRead)
+           // 7.68 or later: a stop wakes the wait at once.
+           && ResolveInto(FLibrary, "curl_multi_wakeup", FMultiWakeup);
 }
 
-CURLcode TCurlLibrary::Perform(CURL *handle, int wakeMilliseconds) const
+CURLcode TCurlLibrary::Perform(CURL *handle, int wakeMilliseconds,
+                               const std::stop_token &stop) const
 {
     CURLM *multi = FMultiInit();
     if (!multi)
@@ -110,21 +97,29 @@ CURLcode TCurlLibrary::Perform(CURL *handle, int wakeMilliseconds) const
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_FAILED_INIT;
-    for (;;) {
-        int running = 0;
-        if (FMultiPerform(multi, &running) != CURLM_OK)
-            break;
-        if (running == 0) {
-            int left = 0;
-            while (const CURLMsg *message = FMultiInfoRead(multi, &left))
-                if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
-                    result = message->data.result;
-            break;
+    {
+        // Ended before the multi handle goes, so a late stop cannot reach it.
+        const std::stop_callback wake(stop, [this, multi] { FMultiWakeup(multi); });
+        for (;;) {
+            if (stop.stop_requested()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            int running = 0;
+            if (FMultiPerform(multi, &running) != CURLM_OK)
+                break;
+            if (running == 0) {
+                int left = 0;
+                while (const CURLMsg *message = FMultiInfoRead(multi, &left))
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                        result = message->data.result;
+                break;
+            }
+            // Returns early when a socket is ready or one of libcurl's own
+            // timers is due.
+            if (FMultiPoll(multi, nullptr, 0, wakeMilliseconds, nullptr) != CURLM_OK)
+                break;
         }
-        // Returns early when a socket is ready or one of libcurl's own
-        // timers is due.
-        if (FMultiPoll(multi, nullptr, 0, wakeMilliseconds, nullptr) != CURLM_OK)
-            break;
     }
     FMultiRemoveHandle(multi, handle);
     FMultiCleanup(multi);
@@ -134,11 +129,6 @@ CURLcode TCurlLibrary::Perform(CURL *handle, int wakeMilliseconds) const
 const TCurlLibrary *TCurlLibrary::Instance()
 {
     return LoadProcessLibrary();
-}
-
-bool TCurlLibrary::LoadStarted()
-{
-    return Started.load();
 }
 
 void TCurlLibrary::LoadInBackground()
@@ -151,7 +141,6 @@ void TCurlLibrary::LoadInBackground()
             // thread that starts it, which may come before the application
             // object, must ask first.
             QThread::currentThread();
-            Started.store(true);
             static TLoaderThread loader;
             loader.Thread = std::thread(&LoadProcessLibrary);
         });

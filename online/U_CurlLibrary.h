@@ -5,13 +5,12 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
-// libcurl, loaded at run time when the first download needs it. The
-// system's libcurl brings a few dozen shared libraries of its own (TLS,
-// Kerberos, LDAP, SSH...), which every start would otherwise map and
-// relocate even when nothing is fetched.
+// libcurl, loaded at run time when the first download needs it: its few
+// dozen libraries cost every start that fetches nothing otherwise.
 class TCurlLibrary
 {
 public:
@@ -22,28 +21,17 @@ public:
     // The names tried for the process-wide library, in order.
     static std::vector<TCandidate> DefaultCandidates();
 
-    // Replaces the names tried for the process-wide library; takes effect
-    // only before it is first loaded.
-    static void SetCandidates(std::vector<TCandidate> candidates);
-
     // Loads the first candidate that loads and exports every function used
     // here, and initialises it (curl_global_init). Null when none does.
     static std::unique_ptr<TCurlLibrary> Open(const std::vector<TCandidate> &candidates);
 
-    // The process-wide library, loaded and initialised on first use. Safe
-    // from any thread: a caller that comes while another thread loads it
-    // waits for that load instead of loading again. Null when libcurl cannot
-    // be loaded; downloads then fail.
+    // The process-wide library, loaded once on first use from any thread;
+    // null when libcurl cannot be loaded, and downloads then fail.
     static const TCurlLibrary *Instance();
 
-    // Starts loading the process-wide library on a background thread and
-    // returns at once; call it from the main thread, which may be before the
-    // application object exists. The thread is joined when the process ends.
+    // Starts loading it on a background thread, joined at exit; call it from
+    // the main thread, before the application object if need be.
     static void LoadInBackground();
-
-    // True once loading the process-wide library has begun, on a background
-    // thread or by a first download.
-    static bool LoadStarted();
 
     TCurlLibrary(const TCurlLibrary &) = delete;
     TCurlLibrary &operator=(const TCurlLibrary &) = delete;
@@ -59,12 +47,11 @@ public:
         return FEasyGetInfo(handle, info, value);
     }
 
-    // Runs one transfer to its end as curl_easy_perform does, but wakes at least
-    // every wake interval, so that libcurl calls the transfer's progress
-    // function that often even while no data comes (left to itself it calls
-    // it about once a second then), and a transfer that is asked to stop
-    // ends within that interval.
-    CURLcode Perform(CURL *handle, int wakeMilliseconds) const;
+    // Runs one transfer to its end as curl_easy_perform does, waking at
+    // least every wake interval so the progress function runs that often;
+    // a stop wakes it at once and ends the transfer
+    // (CURLE_ABORTED_BY_CALLBACK).
+    CURLcode Perform(CURL *handle, int wakeMilliseconds, const std::stop_token &stop) const;
 
 private:
     TCurlLibrary() = default;
@@ -83,4 +70,5 @@ private:
     decltype(&curl_multi_perform) FMultiPerform = nullptr;
     decltype(&curl_multi_poll) FMultiPoll = nullptr;
     decltype(&curl_multi_info_read) FMultiInfoRead = nullptr;
+    decltype(&curl_multi_wakeup) FMultiWakeup = nullptr;
 };

@@ -5,6 +5,9 @@
 #include "online/U_CurlLibrary.h"
 
 #include <QFile>
+#include <QScopeGuard>
+
+#include <stop_token>
 
 #include <algorithm>
 
@@ -40,18 +43,14 @@ struct TStallWatch
     TClock::time_point LastData = TClock::now();
     curl_off_t Received = 0;
     bool Stalled = false;
-    // The download's stop flag, or null.
-    const std::atomic<bool> *Stop = nullptr;
-    bool Stopped = false;
+    std::stop_token Stop;
 };
 
 int CheckProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto *watch = static_cast<TStallWatch *>(user);
-    if (watch->Stop && watch->Stop->load(std::memory_order_acquire)) {
-        watch->Stopped = true;
+    if (watch->Stop.stop_requested())
         return 1; // non-zero aborts
-    }
     const auto now = TStallWatch::TClock::now();
     if (received != watch->Received) {
         watch->Received = received;
@@ -77,11 +76,39 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return size_t(length);
 }
 
+// Whether the last response's body is framed by chunks; a new status line
+// (a redirect's, an interim 100) starts afresh.
+size_t ReadHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *chunked = static_cast<bool *>(user);
+    const QByteArrayView line(data, qsizetype(size * count));
+    if (line.startsWith("HTTP/"))
+        *chunked = false;
+    else if (line.size() > 18
+             && QByteArrayView(line.first(18)).compare("transfer-encoding:", Qt::CaseInsensitive)
+                    == 0)
+        *chunked =
+            *chunked
+            || QByteArray(line.sliced(18).data(), line.size() - 18).toLower().contains("chunked");
+    return size * count;
+}
+
 // Only a whole body is a body to keep: 206 is a part of one, and the other
 // 2xx codes bring none.
 bool IsSuccessStatus(long status)
 {
     return status == 200;
+}
+
+// libcurl fails a transfer that ends before its declared length or its last
+// chunk, and HTTP/2 and later frame every body: only an HTTP/1 body with
+// neither ends by the close alone.
+TBodyEnd BodyEnd(const TCurlLibrary *curl, CURL *handle, curl_off_t announced, bool chunked)
+{
+    long version = 0;
+    curl->EasyGetInfo(handle, CURLINFO_HTTP_VERSION, &version);
+    const bool framed = version >= CURL_HTTP_VERSION_2_0;
+    return announced >= 0 || chunked || framed ? TBodyEnd::Declared : TBodyEnd::Closed;
 }
 
 bool IsHttps(const QString &url)
@@ -207,20 +234,28 @@ bool IsMarkup(const QByteArray &body)
     return false;
 }
 
-namespace {
+Q_LOGGING_CATEGORY(OnlineLog, "vallumo.online", QtWarningMsg)
 
-// The download itself; outcome says what became of it, for the log.
-int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body, QString &outcome)
+int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray &body)
 {
+    body.clear();
+    int result = FetchFailed;
+    QString outcome; // what became of it, for the log
+    // The address may carry a password or a token, and the outcome holds
+    // text from the server (libcurl's report of its answer, say).
+    const auto log = qScopeGuard([&] {
+        qCDebug(OnlineLog).noquote() << (result == FetchSucceeded ? "fetched" : "failed to fetch")
+                                     << LogAddress(url) << "-" << LogText(outcome);
+    });
     const TCurlLibrary *curl = TCurlLibrary::Instance();
     if (!curl) {
         outcome = QStringLiteral("libcurl cannot be loaded");
-        return FetchFailed;
+        return result = FetchFailed;
     }
     const std::unique_ptr<CURL, TCurlDeleter> owner(curl->EasyInit(), TCurlDeleter{curl});
     if (!owner) {
         outcome = QStringLiteral("libcurl gave no handle");
-        return FetchFailed;
+        return result = FetchFailed;
     }
     CURL *handle = owner.get();
     // Each option matters (a cap, a check, a time-out): one the library
@@ -272,6 +307,17 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
     set(CURLOPT_USERAGENT, "Vallumo/" VALLUMO_VERSION);
     set(CURLOPT_WRITEFUNCTION, &WriteBody);
     set(CURLOPT_WRITEDATA, &sink);
+    bool chunked = false;
+    set(CURLOPT_HEADERFUNCTION, &ReadHeader);
+    set(CURLOPT_HEADERDATA, &chunked);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A stop must not wait for a name lookup that gets no answer: with this
+    // the clean-up leaves libcurl's resolver thread behind instead of
+    // joining it. A library too old for it is still used; a close during a
+    // lookup then lasts as long as the lookup.
+    if (curl->EasySetOpt(handle, CURLOPT_QUICK_EXIT, 1L) != CURLE_OK)
+        qCDebug(OnlineLog) << "libcurl cannot leave a name lookup behind";
+#endif
 
     using TClock = TDownloadOptions::TClock;
     const bool hasDeadline = options.Deadline != TClock::time_point::max();
@@ -282,7 +328,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
         if (secure && !https) {
             outcome = QStringLiteral("a redirect from https to plain http (%1)")
                           .arg(HiddenAddress(address));
-            return FetchFailed;
+            return result = FetchFailed;
         }
         secure = https;
         std::chrono::milliseconds connectTimeout = options.ConnectTimeout;
@@ -291,7 +337,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
                 options.Deadline - TClock::now());
             if (timeLeft.count() <= 0) {
                 outcome = QStringLiteral("no time left");
-                return CURLE_OPERATION_TIMEDOUT;
+                return result = CURLE_OPERATION_TIMEDOUT;
             }
             connectTimeout = std::min(connectTimeout, timeLeft);
             set(CURLOPT_TIMEOUT_MS, long(timeLeft.count()));
@@ -301,7 +347,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
         set(CURLOPT_URL, encoded.constData());
         if (refusedOption >= 0) {
             outcome = QStringLiteral("libcurl refused option %1").arg(refusedOption);
-            return FetchFailed;
+            return result = FetchFailed;
         }
 
         body.clear();
@@ -312,26 +358,28 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
         errorText[0] = '\0';
         if (StopRequested(options)) {
             outcome = QStringLiteral("stopped");
-            return FetchFailed;
+            return result = FetchFailed;
         }
-        const CURLcode result = curl->Perform(handle, int(StopLatency.count()));
-        if (result != CURLE_OK) {
+        chunked = false;
+        const CURLcode performed =
+            curl->Perform(handle, int(StallCheckInterval.count()), options.Stop);
+        if (performed != CURLE_OK) {
             body.clear();
             const QString detail =
                 errorText[0] ? QString::fromLocal8Bit(errorText) : QStringLiteral("no detail");
-            if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stopped) {
+            if (StopRequested(options)) {
                 outcome = QStringLiteral("stopped");
-                return FetchFailed;
+                return result = FetchFailed;
             }
             // The stall watch's abort is a time-out like libcurl's own.
-            if (result == CURLE_ABORTED_BY_CALLBACK && watch.Stalled) {
+            if (performed == CURLE_ABORTED_BY_CALLBACK && watch.Stalled) {
                 outcome = QStringLiteral("no data for too long");
-                return CURLE_OPERATION_TIMEDOUT;
+                return result = CURLE_OPERATION_TIMEDOUT;
             }
             outcome = sink.TooLarge
                           ? QStringLiteral("the body grew past %1 bytes").arg(options.Body.MaxSize)
-                          : QStringLiteral("libcurl error %1: %2").arg(int(result)).arg(detail);
-            return int(result);
+                          : QStringLiteral("libcurl error %1: %2").arg(int(performed)).arg(detail);
+            return result = int(performed);
         }
 
         long status = 0;
@@ -343,7 +391,7 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
             if (redirects >= options.MaxRedirects) {
                 body.clear();
                 outcome = QStringLiteral("more than %1 redirects").arg(options.MaxRedirects);
-                return CURLE_TOO_MANY_REDIRECTS;
+                return result = CURLE_TOO_MANY_REDIRECTS;
             }
             address = QString::fromUtf8(location);
             continue;
@@ -358,28 +406,12 @@ int Fetch(const QString &url, const TDownloadOptions &options, QByteArray &body,
             outcome =
                 QStringLiteral("%1 bytes announced, %2 received").arg(announced).arg(body.size());
         else if (options.Body.Check)
-            outcome = options.Body.Check(body);
+            outcome = options.Body.Check(body, BodyEnd(curl, handle, announced, chunked));
         if (!outcome.isEmpty()) {
             body.clear();
-            return FetchFailed;
+            return result = FetchFailed;
         }
         outcome = QStringLiteral("%1 bytes").arg(body.size());
-        return FetchSucceeded;
+        return result = FetchSucceeded;
     }
-}
-
-} // namespace
-
-Q_LOGGING_CATEGORY(OnlineLog, "vallumo.online", QtWarningMsg)
-
-int FetchBody(const QString &url, const TDownloadOptions &options, QByteArray &body)
-{
-    body.clear();
-    QString outcome;
-    const int result = Fetch(url, options, body, outcome);
-    // The address may carry a password or a token, and the outcome holds
-    // text from the server (libcurl's report of its answer, say).
-    qCDebug(OnlineLog).noquote() << (result == FetchSucceeded ? "fetched" : "failed to fetch")
-                                 << LogAddress(url) << "-" << LogText(outcome);
-    return result;
 }

@@ -6,7 +6,6 @@
 #include "core/U_Integer.h"
 #include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
-#include "online/CMSysUtils.h"
 #include "online/U_PngReader.h"
 
 #include <QDir>
@@ -73,26 +72,11 @@ QString BannerBaseUrl(const QString &serverUrl)
     return serverUrl + QStringLiteral("/banner/banners/");
 }
 
-QString GetBannerFileName(const QString &executablePath)
-{
-    const QFileInfo info(GetFullPath(executablePath));
-    const QString suffix = info.suffix();
-    const QString full = info.absoluteFilePath();
-    if (suffix.isEmpty())
-        return full + QStringLiteral(".dat");
-    return full.left(full.size() - suffix.size()) + QStringLiteral("dat");
-}
-
-bool BannerNeedsUpdate(const QString &path, TInstant now)
-{
-    return FileNeedsRefresh(path, now);
-}
-
 TBodyKind CounterBody()
 {
     // A captive network's page is a failed download, not a counter that is
     // no number.
-    return {CounterMaxSize, [](QByteArray &body) {
+    return {CounterMaxSize, [](QByteArray &body, TBodyEnd) {
                 return IsMarkup(body) ? QStringLiteral("markup, not a counter") : QString();
             }};
 }
@@ -101,7 +85,7 @@ TBodyKind BannerPictureBody()
 {
     // Only a picture that can be drawn may replace the banner: anything else
     // would raise the reader's error at every start until the next fetch.
-    return {BannerPictureMaxSize, [](QByteArray &body) {
+    return {BannerPictureMaxSize, [](QByteArray &body, TBodyEnd) {
                 try {
                     ReadPng(body);
                     return QString();
@@ -133,31 +117,23 @@ int PickBannerNumber(int count)
 bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSession &session,
                     const TBannerPicker &pick)
 {
-    QByteArray counter;
-    if (!session.Fetch(baseUrl + QStringLiteral("count.txt"), QString(), CounterBody(), &counter))
+    const std::optional<QByteArray> counter =
+        session.Fetch(baseUrl + QStringLiteral("count.txt"), CounterBody());
+    if (!counter)
         return false;
-    const int number = pick(BannerCount(counter));
-    session.Fetch(baseUrl + QString::number(number) + QStringLiteral(".png"), target,
-                  BannerPictureBody());
+    const int number = pick(BannerCount(*counter));
+    const std::optional<QByteArray> picture = session.Fetch(
+        baseUrl + QString::number(number) + QStringLiteral(".png"), BannerPictureBody());
+    if (picture)
+        session.Keep(TDataKind::Banner, target, *picture);
     return QFileInfo::exists(target);
 }
 
 void RefreshBanner(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
-    const TDataFile file =
-        ResolveDataFile(GetBannerFileName(config.ExecutablePath), config.FolderWritable);
+    const TDataFile &file = config.Paths.Banner;
     if (BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write) && file.MakeWriteFolder())
         DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, session);
-}
-
-bool OnlineRefreshDue(const TOnlineConfig &config, TInstant now)
-{
-    return RatesNeedRefresh(
-               ResolveDataFile(RateFilePath(config.ProgramFolder), config.FolderWritable).Read, now)
-           || BannerNeedsUpdate(
-               ResolveDataFile(GetBannerFileName(config.ExecutablePath), config.FolderWritable)
-                   .Read,
-               now);
 }
 
 bool DrawBanner(QImage &canvas, const QString &path)

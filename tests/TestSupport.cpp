@@ -144,3 +144,12 @@ QWidget *TShownWindows::Find(const QString &name) const
         return widget;
     return About->findChild<QWidget *>(name);
 }
+
+int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options)
+{
+    QByteArray body;
+    const int result = DownloadFile(url, options, body);
+    if (result != FetchSucceeded)
+        return result;
+    return ReplaceFileContents(fileName, body) ? FetchSucceeded : FetchFailed;
+}

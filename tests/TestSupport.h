@@ -113,6 +113,11 @@ public slots:
 // Short download time-outs, so that a dead server costs a test a second.
 TDownloadOptions QuickDownloadOptions();
 
+// Fetches the address (DownloadFile) and writes the body into the file
+// (ReplaceFileContents), as the refresh does; the download's result, or
+// FetchFailed when the write failed.
+int FetchToFile(const QString &url, const QString &fileName, const TDownloadOptions &options);
+
 // A start's refresh session with the quick options.
 inline TRefreshSession QuickSession()
 {

@@ -2,8 +2,8 @@
 // named in VALLUMO_TEST_SERVER_URL (the rates from VALLUMO_TEST_RATES_URL when
 // set), trusting for https the authorities in the PEM file named in
 // VALLUMO_TEST_CA_FILE when set, and reporting on standard output what the
-// main window shows at the moment it first appears, and whether libcurl had
-// been sent for by then. The program itself reads none of these: only this
+// main window shows at the moment it first appears, and whether libcurl was
+// loaded by then. The program itself reads none of these: only this
 // build does.
 //
 // VALLUMO_TEST_REFRESH_TIME and VALLUMO_TEST_STARTUP_TIME set the time in
@@ -21,11 +21,11 @@
 #include "core/U_DataFiles.h"
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
-#include "online/U_CurlLibrary.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSocketNotifier>
@@ -35,6 +35,13 @@
 #include <unistd.h>
 
 namespace {
+
+// Whether libcurl is in the process: the program loads it only to fetch.
+bool CurlMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
+}
 
 class TShowReporter : public QObject
 {
@@ -47,11 +54,10 @@ protected:
         auto *form = event->type() == QEvent::Show ? qobject_cast<TForm2 *>(watched) : nullptr;
         if (form && !FReported) {
             FReported = true;
-            const QString line =
-                QStringLiteral("shown|%1|%2|%3|%4\n")
-                    .arg(form->cur2->EntryText(form->cur2->Selection()), form->ed2->text(),
-                         form->lab_update->text(),
-                         TCurlLibrary::LoadStarted() ? QStringLiteral("curl") : QString());
+            const QString line = QStringLiteral("shown|%1|%2|%3|%4\n")
+                                     .arg(form->cur2->EntryText(form->cur2->Selection()),
+                                          form->ed2->text(), form->lab_update->text(),
+                                          CurlMapped() ? QStringLiteral("curl") : QString());
             std::fputs(line.toUtf8().constData(), stdout);
             std::fflush(stdout);
         }

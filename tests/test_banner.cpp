@@ -313,7 +313,8 @@ private slots:
             folder.WriteFile(QStringLiteral("Vallumo.dat"), OldBanner);
             now = LocalInstant(GetFileDate(folder.FilePath(QStringLiteral("Vallumo.dat"))) + age);
         }
-        const TOnlineConfig config{server.Url(), folder.Path(), folder.FilePath(executable)};
+        const TOnlineConfig config{server.Url(), QString(),
+                                   ResolveDataPaths(folder.FilePath(executable))};
         TRefreshSession session = QuickSession();
         RefreshBanner(config, now, session);
         QCOMPARE(server.RequestCount(), requestCount);

@@ -2,9 +2,11 @@
 // DownloadFile and the download thread against the loopback server.
 
 #include "TestHttpServer.h"
+#include "TestPngWriter.h"
 #include "TestRoutes.h"
 #include "TestSupport.h"
 
+#include "core/U_DataFiles.h"
 #include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
 #include "online/CMSysUtils.h"
@@ -34,9 +36,9 @@ private slots:
     void failureKeepsOldFile();
     void unwritableTargetFails();
     void bodyWithoutAFile();
-    void threadRunsItsDownloads();
-    void terminateEndsAStalledTransfer_data();
-    void terminateEndsAStalledTransfer();
+    void refreshAnnouncesByKind();
+    void destroyEndsAStalledTransfer_data();
+    void destroyEndsAStalledTransfer();
     void writeUnderWayIsFinished();
 };
 
@@ -88,7 +90,7 @@ void TestCMSysUtils::successWritesBody()
     if (!oldContents.isEmpty())
         folder.WriteRates(oldContents);
 
-    QCOMPARE(DownloadFile(server.Url() + path, folder.RateFile(), QuickDownloadOptions()),
+    QCOMPARE(FetchToFile(server.Url() + path, folder.RateFile(), QuickDownloadOptions()),
              FetchSucceeded);
 
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
@@ -131,7 +133,7 @@ void TestCMSysUtils::failureKeepsOldFile()
 
     QElapsedTimer clock;
     clock.start();
-    const int result = DownloadFile(url, folder.RateFile(), options);
+    const int result = FetchToFile(url, folder.RateFile(), options);
 
     QVERIFY(result != FetchSucceeded);
     QVERIFY2(clock.elapsed() < 5000, "a failing download must give up within seconds");
@@ -147,7 +149,7 @@ void TestCMSysUtils::unwritableTargetFails()
     TProgramFolder folder;
     const QString target = folder.FilePath(QStringLiteral("no-such-folder/rates.dat"));
 
-    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/rates"), target, QuickDownloadOptions()),
+    QCOMPARE(FetchToFile(server.Url() + QStringLiteral("/rates"), target, QuickDownloadOptions()),
              FetchFailed);
     QVERIFY(FolderEntries(folder.Path()).isEmpty());
 }
@@ -162,92 +164,94 @@ void TestCMSysUtils::bodyWithoutAFile()
     const QStringList before = QDir::current().entryList(all);
 
     QByteArray body;
-    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/rates"), QString(),
-                          QuickDownloadOptions(), &body),
+    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/rates"), QuickDownloadOptions(), body),
              FetchSucceeded);
 
     QCOMPARE(body, TestRoutes::RatesBody);
     QCOMPARE(QDir::current().entryList(all), before);
 }
 
-// The thread makes its fetches itself, one after the other, with the
-// options it was given, and publishes its end.
-void TestCMSysUtils::threadRunsItsDownloads()
+namespace {
+
+// A refresh of both kept files from the server, the rates from ratesPath.
+TOnlineConfig RefreshConfig(const TTestHttpServer &server, const QString &ratesPath,
+                            const TProgramFolder &folder)
+{
+    return {server.Url(), server.Url() + ratesPath, ResolveDataPaths(folder.ExecutablePath())};
+}
+
+} // namespace
+
+// The refresh fetches the rates and then the banner on its own thread, and
+// tells the listener of each by its kind, in order, then of its end.
+void TestCMSysUtils::refreshAnnouncesByKind()
 {
     TTestHttpServer server;
     TestRoutes::Register(server);
+    TPngFixture grey;
+    grey.Samples = {128};
+    const QByteArray picture = WritePng(grey);
+    TestRoutes::ServeOneBanner(server, picture);
     server.Start();
     TProgramFolder folder;
-    int results[2] = {-2, -2};
-    bool stopFlagGiven = false;
-    {
-        TDownload download(QuickDownloadOptions(), [&](const TDownloadOptions &options) {
-            stopFlagGiven = options.Stop != nullptr && !StopRequested(options);
-            results[0] =
-                DownloadFile(server.Url() + QStringLiteral("/missing"), folder.RateFile(), options);
-            results[1] =
-                DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options);
-        });
-        QVERIFY(download.WaitUntil(std::chrono::steady_clock::now() + 30s));
-        QVERIFY(download.Finished());
-        QVERIFY(!download.Terminated());
-    }
-    QVERIFY(stopFlagGiven);
-    QVERIFY(results[0] != FetchSucceeded);
-    QCOMPARE(results[1], FetchSucceeded);
+    QObject receiver;
+    QStringList heard;
+    const auto name = [](TDataKind kind) {
+        return kind == TDataKind::Rates ? QStringLiteral("rates") : QStringLiteral("banner");
+    };
+    // The rates come after half a second: the listener is in place by then.
+    TDownload download(RefreshConfig(server, QStringLiteral("/slow"), folder), Now(), 30s,
+                       QuickDownloadOptions(), ReplaceFileContents, &receiver,
+                       {[&](TDataKind kind) { heard << QStringLiteral("arrived ") + name(kind); },
+                        [&](TDataKind kind) { heard << QStringLiteral("over ") + name(kind); },
+                        [&] { heard << QStringLiteral("ended"); }});
+    QVERIFY(download.Listen());
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        heard,
+        QStringList({"arrived rates", "over rates", "arrived banner", "over banner", "ended"}),
+        30000);
+    QVERIFY(download.WaitUntil(std::chrono::steady_clock::now()));
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
+    QCOMPARE(ReadWholeFile(GetBannerFileName(folder.ExecutablePath())), picture);
 }
 
-void TestCMSysUtils::terminateEndsAStalledTransfer_data()
+// Destroying the refresh while a transfer waits for a server that will not
+// answer for half a minute ends it at once; nothing more is fetched.
+void TestCMSysUtils::destroyEndsAStalledTransfer_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("destroy"); // the owner goes, rather than calling Terminate
-    QTest::newRow("no answer: Terminate") << "/stall" << false;
-    QTest::newRow("no answer: the owner goes") << "/stall" << true;
-    QTest::newRow("falls silent midway: Terminate") << "/stall-midway" << false;
+    QTest::newRow("no answer") << "/stall";
+    QTest::newRow("falls silent midway") << "/stall-midway";
 }
 
-// A transfer that waits for a server that will not answer for half a
-// minute, with the program's own time-outs, ends when the thread is asked to
-// stop; the old file stays and nothing more is fetched.
-void TestCMSysUtils::terminateEndsAStalledTransfer()
+void TestCMSysUtils::destroyEndsAStalledTransfer()
 {
     QFETCH(QString, path);
-    QFETCH(bool, destroy);
     TTestHttpServer server;
     TestRoutes::Register(server);
     server.Start();
     TProgramFolder folder;
     const QByteArray old = "JPY=160\r\n";
-    folder.WriteRates(old);
-    std::atomic<int> result{-2};
-    std::atomic<bool> secondFetched{false};
-    auto download = std::make_unique<TDownload>(TDownloadOptions(), [&](const TDownloadOptions &o) {
-        result = DownloadFile(server.Url() + path, folder.RateFile(), o);
-        secondFetched = DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), o)
-                        == FetchSucceeded;
-    });
+    folder.WriteRates(old); // a day old by the refresh's clock
+    QObject receiver;
+    auto download = std::make_unique<TDownload>(RefreshConfig(server, path, folder), Now() + 24h,
+                                                30s, TDownloadOptions(), ReplaceFileContents,
+                                                &receiver, TRefreshListener());
     QTRY_COMPARE(server.RequestedPaths(), QStringList{path});
 
-    // Bounds the test's wait only: the transfer has 15 s before it would
-    // give up by itself.
-    if (destroy) {
-        download.reset();
-    } else {
-        download->Terminate();
-        QVERIFY(download->WaitUntil(std::chrono::steady_clock::now() + 5s));
-        download.reset();
-    }
-
-    QVERIFY(result != FetchSucceeded);
-    QVERIFY(!secondFetched);
+    QElapsedTimer clock;
+    clock.start();
+    download.reset();
+    // Generous: the stop wakes the transfer's wait at once.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.RequestedPaths(), QStringList{path});
     QCOMPARE(ReadWholeFile(folder.RateFile()), old);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }
 
 // A stop that comes while a fetched file is being written waits for the
-// write: the file is whole, never half written.
+// write: the file is whole, never half written, and nothing follows it.
 void TestCMSysUtils::writeUnderWayIsFinished()
 {
     TTestHttpServer server;
@@ -257,26 +261,28 @@ void TestCMSysUtils::writeUnderWayIsFinished()
     folder.WriteRates("JPY=160\r\n");
     std::atomic<bool> writing{false};
     std::atomic<bool> release{false};
-    std::atomic<int> result{-2};
-    TDownloadOptions options = QuickDownloadOptions();
-    options.Replace = [&](const QString &fileName, const QByteArray &bytes) {
+    const TWriteFile slowDisk = [&](const QString &fileName, const QByteArray &bytes) {
         writing = true;
         while (!release)
             std::this_thread::sleep_for(10ms);
         return ReplaceFileContents(fileName, bytes);
     };
-    auto download = std::make_unique<TDownload>(options, [&](const TDownloadOptions &o) {
-        result = DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), o);
-    });
+    QObject receiver;
+    auto download = std::make_unique<TDownload>(RefreshConfig(server, "/rates", folder),
+                                                Now() + 24h, 30s, QuickDownloadOptions(), slowDisk,
+                                                &receiver, TRefreshListener());
     QTRY_VERIFY(writing.load());
 
-    download->Terminate();
-    QVERIFY(!download->WaitUntil(std::chrono::steady_clock::now() + 200ms));
-    release = true;
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(300ms);
+        release = true;
+    });
     download.reset();
+    QVERIFY(release.load());
+    releaser.join();
 
-    QCOMPARE(result.load(), FetchSucceeded);
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
+    QCOMPARE(server.RequestedPaths(), QStringList{QStringLiteral("/rates")});
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }
 

@@ -157,11 +157,10 @@ void TestHttpFetch::bodyCap()
     options.Body.MaxSize = 1000;
 
     QByteArray kept;
-    const int result =
-        DownloadFile(server.Url() + QStringLiteral("/body"), QString(), options, &kept);
+    const int result = DownloadFile(server.Url() + QStringLiteral("/body"), options, kept);
     QCOMPARE(result == FetchSucceeded, fetched);
     QCOMPARE(kept, fetched ? body : QByteArray());
-    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/body"), folder.RateFile(), options)
+    QCOMPARE(FetchToFile(server.Url() + QStringLiteral("/body"), folder.RateFile(), options)
                  == FetchSucceeded,
              fetched);
     QCOMPARE(ReadWholeFile(folder.RateFile()), fetched ? body : QByteArray("old"));
@@ -176,11 +175,11 @@ void TestHttpFetch::checkTurnsBodyIntoFile()
     server.Start();
     TProgramFolder folder;
     TDownloadOptions options = QuickDownloadOptions();
-    options.Body.Check = [](QByteArray &body) {
+    options.Body.Check = [](QByteArray &body, TBodyEnd) {
         body = body.toLower();
         return QString();
     };
-    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options),
+    QCOMPARE(FetchToFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options),
              FetchSucceeded);
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody.toLower());
 }
@@ -211,7 +210,7 @@ void TestHttpFetch::deadline()
     options.StallTimeout = 10s; // only the deadline can end the trickle
     options.Deadline = TDownloadOptions::TClock::now() + std::chrono::milliseconds(timeLeft);
 
-    const int result = DownloadFile(server.Url() + path, folder.RateFile(), options);
+    const int result = FetchToFile(server.Url() + path, folder.RateFile(), options);
 
     QVERIFY2(IsNoAnswer(result), qPrintable(QString::number(result)));
     QCOMPARE(server.RequestCount(), expectedRequests);
@@ -254,7 +253,7 @@ void TestHttpFetch::fullDisk()
     TestRoutes::ServeBody(server, "/body", body, false);
     server.Start();
 
-    QCOMPARE(DownloadFile(server.Url() + QStringLiteral("/body"), target, QuickDownloadOptions()),
+    QCOMPARE(FetchToFile(server.Url() + QStringLiteral("/body"), target, QuickDownloadOptions()),
              FetchFailed);
 
     QCOMPARE(ReadWholeFile(target), old);
@@ -321,7 +320,7 @@ void TestHttpFetch::certificates()
     }
 
     const int result =
-        DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options);
+        FetchToFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options);
 
     QCOMPARE(result == 0, expectFetched);
     QCOMPARE(ReadWholeFile(folder.RateFile()), expectFetched ? TestRoutes::RatesBody : OldRates);
@@ -375,10 +374,10 @@ void TestHttpFetch::logSaysWhyAFetchFailed()
     });
     QByteArray body;
 
-    FetchBody(url, options, body);
+    DownloadFile(url, options, body);
     QCOMPARE(Logged, QStringList());
     QLoggingCategory::setFilterRules(QStringLiteral("vallumo.online.debug=true"));
-    FetchBody(url, options, body);
+    DownloadFile(url, options, body);
 
     QCOMPARE(Logged.size(), 1);
     QVERIFY2(Logged.front().contains(url) && Logged.front().contains(reason),
@@ -428,7 +427,7 @@ void TestHttpFetch::redirects()
     options.CaFile = FTrustedPem;
 
     const int result =
-        DownloadFile(servers.front()->Url() + QStringLiteral("/moved"), folder.RateFile(), options);
+        FetchToFile(servers.front()->Url() + QStringLiteral("/moved"), folder.RateFile(), options);
 
     QCOMPARE(result == 0, expectFetched);
     // A refused redirect does not even ask the plain server.
@@ -560,7 +559,7 @@ void TestHttpFetch::logHidesWhatTheServerSent()
     QLoggingCategory::setFilterRules(QStringLiteral("vallumo.online.debug=true"));
     QByteArray body;
 
-    const int result = FetchBody(url, options, body);
+    const int result = DownloadFile(url, options, body);
 
     QCOMPARE(result == FetchSucceeded, kind == QLatin1String("address"));
     QCOMPARE(Logged.size(), 1);

@@ -147,6 +147,7 @@ private slots:
     void typingWhileTheRatesArrive();
     void lateFailureChangesNothing_data();
     void lateFailureChangesNothing();
+    void checkingEndsWithTheRateFetch();
     void badRatesOnDiskThenGoodOnesLate();
     void closingDuringTheFetch();
     void firstStartWithTheInformationBox();
@@ -369,6 +370,46 @@ void TestLateRefresh::lateFailureChangesNothing()
     QCOMPARE(FolderEntries(stale.Folder.Path()), stale.Files);
 }
 
+// The label's "checking" is the rate fetch's: once that has failed late, the
+// label reads as after a start whose rate fetch failed in time, while the
+// banner's fetch still waits.
+void TestLateRefresh::checkingEndsWithTheRateFetch()
+{
+    TTestHttpServer server;
+    THeldAnswer rates;
+    THeldAnswer counter; // never let go: it answers when the server stops
+    server.Server().Get("/ezb/c_rates.php", rates.Serve(server, 404, "missing"));
+    server.Server().Get("/banner/banners/count.txt", counter.Serve(server, 200, "1"));
+    server.Start();
+    TTestHttpServer failing;
+    failing.Server().Get("/ezb/c_rates.php",
+                         TestRoutes::Route(failing, QStringLiteral("/missing")));
+    failing.Start();
+    const TStaleFolder stale(server);
+    TDialogRecorder dialogs;
+    QString early;
+    {
+        TMainOptions options = stale.Options;
+        options.ServerUrl = failing.Url();
+        options.StartUpTime = 30s;
+        early = TForm2(options).lab_update->text();
+    }
+    QCOMPARE(early, stale.Label());
+
+    TForm2 form(stale.Options);
+    QSignalSpy ended(&form, &TForm2::RefreshEnded);
+    QCOMPARE(form.lab_update->text(), early + Checking);
+    QElapsedTimer sinceAnswer;
+    rates.Release();
+    sinceAnswer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(form.lab_update->text(), early, 5000);
+
+    QVERIFY2(sinceAnswer.elapsed() < 1000, qPrintable(QString::number(sinceAnswer.elapsed())));
+    QTRY_VERIFY(server.RequestedPaths().contains(QStringLiteral("/banner/banners/count.txt")));
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
 // A rate file on disk that does not convert is reported at start-up as
 // before, before the window opens; the good one the refresh brings later is
 // taken in, and the window converts and dates it.
@@ -467,7 +508,7 @@ void TestLateRefresh::slowDiskDoesNotHoldTheWindow()
     TStaleFolder stale(server);
     std::atomic<bool> writing{false};
     std::atomic<bool> release{false};
-    stale.Options.Download.Replace = [&](const QString &fileName, const QByteArray &bytes) {
+    stale.Options.WriteFile = [&](const QString &fileName, const QByteArray &bytes) {
         writing = true;
         // Bounded, so that a window that waits for the write still opens
         // and the test fails instead of hanging.

@@ -9,7 +9,8 @@
 
 using namespace std::chrono_literals;
 
-// A system without a loadable libcurl: every download fails quietly and
+// A system without a usable libcurl (the test runs with a hollow library of
+// its names first on the library path): every download fails quietly and
 // leaves its file as it was. A process of its own, as libcurl is loaded once
 // per process.
 class TestNoCurl : public QObject
@@ -17,11 +18,6 @@ class TestNoCurl : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        TCurlLibrary::SetCandidates({{QStringLiteral("vallumo-no-such-library"), 4}});
-    }
-
     void downloadsFailAndKeepTheFile()
     {
         TTestHttpServer server;
@@ -37,9 +33,8 @@ private slots:
         // The background load fails too; the downloads wait for it and fail.
         PreloadHttp();
         for (int attempt = 0; attempt < 2; ++attempt)
-            QVERIFY(
-                DownloadFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options)
-                != FetchSucceeded);
+            QVERIFY(FetchToFile(server.Url() + QStringLiteral("/rates"), folder.RateFile(), options)
+                    != FetchSucceeded);
         QVERIFY(!InitialiseHttp());
         QCOMPARE(ReadWholeFile(folder.RateFile()), old);
     }
@@ -49,8 +44,11 @@ private slots:
         QVERIFY(!TCurlLibrary::Open({{QStringLiteral("vallumo-no-such-library"), 4}}));
         std::vector<TCurlLibrary::TCandidate> candidates{
             {QStringLiteral("vallumo-no-such-library"), 4}};
+        // The hollow library stands first on the path under the usual names.
         const auto defaults = TCurlLibrary::DefaultCandidates();
         candidates.insert(candidates.end(), defaults.begin(), defaults.end());
+        QVERIFY(!TCurlLibrary::Open(candidates));
+        candidates.push_back({QStringLiteral(VALLUMO_SYSTEM_CURL), 4});
         QVERIFY(TCurlLibrary::Open(candidates));
     }
 };

@@ -119,7 +119,7 @@ void TestRefresh::refresh()
         folder.WriteRates(oldContents);
         now = LocalInstant(GetFileDate(folder.RateFile()) + age);
     }
-    const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    const TOnlineConfig config{server.Url(), QString(), ResolveDataPaths(folder.ExecutablePath())};
 
     TRefreshSession session = QuickSession();
     const bool result = RefreshRates(config, now, session);
@@ -187,7 +187,7 @@ TRefreshRun RefreshFrom(const QString &path, const QByteArray &body, const QByte
     server.Start();
     TProgramFolder folder;
     folder.WriteRates(old);
-    TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    TOnlineConfig config{server.Url(), QString(), ResolveDataPaths(folder.ExecutablePath())};
     if (path != QLatin1String("/ezb/c_rates.php"))
         config.RatesUrl = server.Url() + path;
     TRefreshRun run;
@@ -258,7 +258,6 @@ void TestRefresh::hostileRateBodyKeepsOldFile_data()
     QTest::newRow("feed rate of 400 digits") << feedRate(QByteArray(400, '7')) << 200;
     QTest::newRow("feed rate of 600 digits") << feedRate("1." + QByteArray(598, '7')) << 200;
     QTest::newRow("feed rate of zero") << feedRate("0.0000") << 200;
-    QTest::newRow("last line without its line break") << QByteArray("USD=1.1415\r\nJPY=18") << 200;
     QTest::newRow("a code twice") << QByteArray("USD=1.2345\r\nUSD=9.9\r\n") << 200;
     QTest::newRow("a code twice in other letter case")
         << QByteArray("USD=1.2345\r\nusd=9.9\r\n") << 200;
@@ -305,13 +304,12 @@ void TestRefresh::hostileFeedKeepsOldFile()
 
 namespace {
 
-// A server on 127.0.0.1 that answers every request with status 200 and the
-// body, announcing neither a length nor chunks, and then closes the
-// connection: the close alone ends the body. Stopped when destroyed.
+// A server on 127.0.0.1 that answers every request with the answer, byte for
+// byte, and then closes the connection. Stopped when destroyed.
 class TClosingServer
 {
 public:
-    explicit TClosingServer(const QByteArray &body) : FBody(body)
+    explicit TClosingServer(const QByteArray &answer) : FAnswer(answer)
     {
         FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -359,7 +357,7 @@ private:
                     break;
                 request.append(buffer, qsizetype(n));
             }
-            const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + FBody;
+            const QByteArray &answer = FAnswer;
             for (qsizetype sent = 0; sent < answer.size();) {
                 const ssize_t n = ::send(connection, answer.constData() + sent,
                                          size_t(answer.size() - sent), MSG_NOSIGNAL);
@@ -373,7 +371,7 @@ private:
         }
     }
 
-    QByteArray FBody;
+    QByteArray FAnswer;
     int FSocket = -1;
     int FPort = 0;
     std::thread FThread;
@@ -449,7 +447,7 @@ void TestRefresh::feedDateIsAUniversalDay()
     const QByteArray old = TestFeeds::DailyRates();
     folder.WriteRates(old);
     TProgramFolder::SetFileTime(folder.RateFile(), QDateTime(today.addDays(-1), time, Qt::UTC));
-    TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    TOnlineConfig config{server.Url(), QString(), ResolveDataPaths(folder.ExecutablePath())};
     config.RatesUrl = server.Url() + FeedPath;
 
     TRefreshSession session = QuickSession();
@@ -461,31 +459,72 @@ void TestRefresh::feedDateIsAUniversalDay()
              taken ? QByteArray("USD=1.1415\r\nJPY=185.31\r\n") : old);
 }
 
-void TestRefresh::cutBodyKeepsOldFile_data()
+namespace {
+
+const QByteArray Status = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+
+// Ended by the close alone: neither a length nor chunks.
+QByteArray EndedByClose(const QByteArray &body)
 {
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("fetched");
-    QTest::newRow("cut in the last rate's digits") << QByteArray("USD=1.1415\r\nJPY=18") << false;
-    QTest::newRow("cut after a code") << QByteArray("USD=1.1415\r\nJPY") << false;
-    QTest::newRow("cut after the equals sign") << QByteArray("USD=1.1415\r\nJPY=") << false;
-    QTest::newRow("whole table, ended by the close")
-        << QByteArray("USD=1.1415\r\nJPY=185.31\r\n") << true;
+    return Status + "\r\n" + body;
 }
 
-// A body with neither a length nor chunks ends where the server closes the
-// connection, which may be anywhere: only one that ends with its line
-// break replaces the rate file.
+QByteArray WithLength(const QByteArray &body, qsizetype announced)
+{
+    return Status + "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n" + body;
+}
+
+// In two chunks, with the last (empty) chunk or without it.
+QByteArray Chunked(const QByteArray &body, bool lastChunk)
+{
+    const qsizetype half = body.size() / 2;
+    QByteArray answer = Status + "Transfer-Encoding: chunked\r\n\r\n";
+    for (const QByteArray &chunk : {body.left(half), body.mid(half)})
+        answer += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    return lastChunk ? answer + "0\r\n\r\n" : answer;
+}
+
+} // namespace
+
+void TestRefresh::cutBodyKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("body"); // what the rate file gets when it is taken
+    QTest::addColumn<bool>("fetched");
+    const QByteArray whole = "USD=1.1415\r\nJPY=185.31\r\n";
+    const QByteArray unbroken = "USD=1.1415\r\nJPY=185.31";
+    for (const QByteArray &cut :
+         {QByteArray("USD=1.1415\r\nJPY=18"), QByteArray("USD=1.1415\r\nJPY"),
+          QByteArray("USD=1.1415\r\nJPY=")})
+        QTest::addRow("ended by the close: cut at \"%s\"", cut.mid(12).constData())
+            << EndedByClose(cut) << cut << false;
+    QTest::newRow("ended by the close: whole table") << EndedByClose(whole) << whole << true;
+    QTest::newRow("length declared: without a final break")
+        << WithLength(unbroken, unbroken.size()) << unbroken << true;
+    QTest::newRow("length declared: with one") << WithLength(whole, whole.size()) << whole << true;
+    QTest::newRow("length declared: cut short")
+        << WithLength(unbroken, unbroken.size() + 4) << unbroken << false;
+    QTest::newRow("chunked to its last chunk: without a final break")
+        << Chunked(unbroken, true) << unbroken << true;
+    QTest::newRow("chunked, closed before the last chunk")
+        << Chunked(unbroken, false) << unbroken << false;
+}
+
+// A body that ends only where the server closes the connection may be cut
+// anywhere: only one that ends with its line break replaces the rate file.
+// A body whose length was declared and came whole is taken either way.
 void TestRefresh::cutBodyKeepsOldFile()
 {
+    QFETCH(QByteArray, answer);
     QFETCH(QByteArray, body);
     QFETCH(bool, fetched);
-    // cpp-httplib keeps such a connection open for the next request; this
-    // server closes it, as an old or a broken one does.
-    TClosingServer server(body);
+    // cpp-httplib keeps a connection open for the next request; this server
+    // closes it, as an old or a broken one does.
+    TClosingServer server(answer);
     TProgramFolder folder;
     const QByteArray old = TestFeeds::DailyRates();
     folder.WriteRates(old);
-    const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    const TOnlineConfig config{server.Url(), QString(), ResolveDataPaths(folder.ExecutablePath())};
 
     TRefreshSession session = QuickSession();
     const bool result =
@@ -533,7 +572,7 @@ void TestRefresh::rateBodyCap()
     TestRoutes::ServeBody(server, "/ezb/c_rates.php", body, chunked);
     server.Start();
     TProgramFolder folder;
-    const TOnlineConfig config{server.Url(), folder.Path(), folder.ExecutablePath()};
+    const TOnlineConfig config{server.Url(), QString(), ResolveDataPaths(folder.ExecutablePath())};
 
     TRefreshSession session = QuickSession();
     QCOMPARE(RefreshRates(config, Now(), session), fetched);
@@ -631,10 +670,10 @@ void TestRefresh::sessionAfterAFailure()
                                  : server.Url() + first;
     TRefreshSession session(1s, QuickDownloadOptions());
 
-    QVERIFY(!session.Fetch(firstUrl, folder.RateFile(), RateFileBody(TestFeeds::Today())));
-    QCOMPARE(session.Unreachable(), !secondFetched);
-    const bool second = session.Fetch(server.Url() + QStringLiteral("/rates"), folder.RateFile(),
-                                      RateFileBody(TestFeeds::Today()));
+    QVERIFY(!session.Fetch(firstUrl, RateFileBody(TestFeeds::Today())));
+    const bool second =
+        session.Fetch(server.Url() + QStringLiteral("/rates"), RateFileBody(TestFeeds::Today()))
+            .has_value();
 
     QCOMPARE(second, secondFetched);
     QCOMPARE(server.RequestedPaths().contains(QStringLiteral("/rates")), secondFetched);

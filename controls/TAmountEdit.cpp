@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -143,6 +144,29 @@ void TAmountEdit::RestoreState(QList<TState> &from, QList<TState> &to)
     Rewrite();
 }
 
+void TAmountEdit::Paste()
+{
+    if (isReadOnly())
+        return;
+    const QString number = PastedAmount(QGuiApplication::clipboard()->text());
+    if (number.isEmpty()) {
+        Beep();
+        return;
+    }
+    const TState before{text(), cursorPosition()};
+    {
+        // The rewrite follows here, once, whether or not the line edit
+        // reports the insertion as an edit.
+        const QScopedValueRollback<bool> busy(FBusy, true);
+        insert(number);
+    }
+    if (FEventDepth > 0) {
+        FEditPending = true;
+        return;
+    }
+    UserChanged(before);
+}
+
 void TAmountEdit::ReplaceText(const QString &newText)
 {
     // setText empties the line edit's own undo history; the field keeps its
@@ -238,6 +262,11 @@ void TAmountEdit::TypeCharacter(QChar typed)
 
 void TAmountEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
         if (event->matches(QKeySequence::Undo))
             Undo();
@@ -351,6 +380,8 @@ void TAmountEdit::contextMenuEvent(QContextMenuEvent *event)
         } else if (takeOver(action, &QLineEdit::redo, SLOT(redo()))) {
             action->setEnabled(IsRedoAvailable());
             connect(action, &QAction::triggered, this, &TAmountEdit::Redo);
+        } else if (takeOver(action, &QLineEdit::paste, SLOT(paste()))) {
+            connect(action, &QAction::triggered, this, &TAmountEdit::Paste);
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -416,13 +447,20 @@ bool TAmountEdit::Fits(const QFont &font) const
 void TAmountEdit::FitText()
 {
     // Like a calculator's display: the text keeps the field's font while it
-    // fits, and shrinks a pixel at a time as it grows, down to the floor.
-    // (Fonts come in whole pixels: a fractional size is rounded anyway.)
+    // fits, and then takes the largest of a few sizes that fits, down to the
+    // floor: the size changes once every few digits, not with each one.
+    const int base = QFontInfo(FBaseFont).pixelSize();
     QFont fitted = FBaseFont;
     bool fits = Fits(fitted);
-    const int base = QFontInfo(FBaseFont).pixelSize();
-    for (int size = base - 1; !fits && size >= FloorPixelSize; --size) {
+    for (const qreal step : {0.85, 0.72}) {
+        const int size = qMax(qRound(base * step), FloorPixelSize);
+        if (fits || size >= base)
+            break;
         fitted.setPixelSize(size);
+        fits = Fits(fitted);
+    }
+    if (!fits && base > FloorPixelSize) {
+        fitted.setPixelSize(FloorPixelSize);
         fits = Fits(fitted);
     }
     if (fitted != font()) {
@@ -444,6 +482,18 @@ qreal TAmountEdit::TextStartX() const
     return caret - QFontMetricsF(font(), this).horizontalAdvance(text().left(cursorPosition()));
 }
 
+QRect TAmountEdit::CharacterRect(int position) const
+{
+    const QString all = text();
+    if (position < 0 || position >= all.size())
+        return {};
+    const QFontMetricsF metrics(font(), this);
+    const qreal left = TextStartX() + metrics.horizontalAdvance(all.left(position));
+    const qreal width = metrics.horizontalAdvance(all.mid(position, 1));
+    const QRect area = TextArea();
+    return QRectF(left, area.top(), width, area.height()).toAlignedRect();
+}
+
 bool TAmountEdit::StartHidden() const
 {
     return TextStartX() < TextArea().left() - 0.5;
@@ -455,34 +505,75 @@ bool TAmountEdit::EndHidden() const
     return end > TextArea().right() + 1.5;
 }
 
-void TAmountEdit::paintEvent(QPaintEvent *event)
+QList<QRect> TAmountEdit::Marks() const
 {
-    QLineEdit::paintEvent(event);
+    // A mark covers the side that is scrolled out of view, from the edge of
+    // the text area to the first (or after the last) whole character that
+    // shows, so that no character is cut in half under it.
+    QList<QRect> marks;
     const bool startHidden = StartHidden();
     const bool endHidden = EndHidden();
     if (!startHidden && !endHidden)
-        return;
-    // An ellipsis on the field's background over the side that is scrolled
-    // out of view, so that a cut amount never passes for a whole one.
-    QPainter painter(this);
+        return marks;
     const QRect area = TextArea();
-    const QString ellipsis(QChar(0x2026));
-    const int width = qCeil(QFontMetricsF(font(), this).horizontalAdvance(ellipsis)) + 2;
+    const QFontMetricsF metrics(font(), this);
+    const int width = qCeil(metrics.horizontalAdvance(QString(QChar(0x2026)))) + 2;
+    const qreal start = TextStartX();
+    const QString all = text();
+    const int outerLeft = area.left() - LineEditMargin;
+    const int outerRight = area.right() + LineEditMargin + 1;
+    if (startHidden) {
+        // The first character boundary at or right of the mark's end.
+        int right = outerLeft + width;
+        for (int i = 0; i <= all.size(); ++i) {
+            const qreal x = start + metrics.horizontalAdvance(all.left(i));
+            if (x >= outerLeft + width) {
+                right = qCeil(x);
+                break;
+            }
+        }
+        marks.append(QRect(QPoint(outerLeft, area.top()), QPoint(right - 1, area.bottom())));
+    }
+    if (endHidden) {
+        // The last character boundary at or left of the mark's start.
+        int left = outerRight - width;
+        for (int i = int(all.size()); i >= 0; --i) {
+            const qreal x = start + metrics.horizontalAdvance(all.left(i));
+            if (x <= outerRight - width) {
+                left = qFloor(x);
+                break;
+            }
+        }
+        marks.append(QRect(QPoint(left, area.top()), QPoint(outerRight - 1, area.bottom())));
+    }
+    return marks;
+}
+
+void TAmountEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    const QList<QRect> marks = Marks();
+    if (marks.isEmpty())
+        return;
+    // An ellipsis on the field's background over each side that is scrolled
+    // out of view, so that a cut amount never passes for a whole one. The
+    // caret, where it stands under a mark, is drawn again over it.
+    QPainter painter(this);
     painter.setFont(font());
-    const auto mark = [&](int left) {
-        const QRect box(left, area.top(), width, area.height());
+    const QString ellipsis(QChar(0x2026));
+    const QRect area = TextArea();
+    for (const QRect &box : marks) {
         painter.fillRect(box, palette().brush(QPalette::Base));
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(box, Qt::AlignCenter, ellipsis);
-    };
-    // A mark never covers the caret: where it stands at the cut, the caret
-    // is what the user is looking at.
-    const int caret = hasFocus() ? cursorRect().left() + 5 : -1;
-    const auto clear = [caret, width](int left) { return caret < left || caret > left + width; };
-    const int leftMark = area.left() - LineEditMargin;
-    const int rightMark = area.right() + LineEditMargin + 1 - width;
-    if (startHidden && clear(leftMark))
-        mark(leftMark);
-    if (endHidden && clear(rightMark))
-        mark(rightMark);
+        const Qt::Alignment side = box.left() <= area.left() ? Qt::AlignLeft : Qt::AlignRight;
+        painter.drawText(box, side | Qt::AlignVCenter, ellipsis);
+    }
+    if (hasFocus()) {
+        const QRect caret = cursorRect();
+        const int x = caret.left() + 5;
+        for (const QRect &box : marks)
+            if (x >= box.left() && x <= box.right())
+                painter.fillRect(QRect(x, caret.top(), 1, caret.height()),
+                                 palette().color(QPalette::Text));
+    }
 }

@@ -38,6 +38,10 @@ public:
     // the up/down button do.
     void Step(int direction);
 
+    // Pastes the clipboard's amount: its number without a currency sign, a
+    // code or blanks. A text that holds no number leaves the field as it was.
+    void Paste();
+
     // The user's undo and redo, over the field's own history of edits.
     void Undo();
     void Redo();
@@ -46,16 +50,9 @@ public:
 
     TSpinButton *SpinButton() const { return FSpinButton; }
 
-    // Where the text is drawn: the inner area left of the up/down button,
-    // less the line edit's own margins.
-    QRect TextArea() const;
-    // The font the field's text comes in: its own font (setFont) as long as
-    // the text fits, else smaller step by step, down to a readable floor.
-    QFont BaseFont() const { return FBaseFont; }
-    // Whether the first or the last characters of the text are scrolled out
-    // of the text area, as the field was last drawn; it marks that side.
-    bool StartHidden() const;
-    bool EndHidden() const;
+    // Where the character at the position stands in the field, for a
+    // screen reader; empty past the end of the text.
+    QRect CharacterRect(int position) const;
     // The sound of a rejected key; the system beep unless replaced (tests).
     void SetBeep(std::function<void()> beep);
 
@@ -77,6 +74,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class TestAmountEdit;
+
+    // Where the text is drawn: the inner area left of the up/down button,
+    // less the line edit's own margins.
+    QRect TextArea() const;
+    // The font the field's text comes in: its own font (setFont) as long as
+    // the text fits, else smaller in steps, down to a readable floor.
+    QFont BaseFont() const { return FBaseFont; }
+    // Whether the first or the last characters of the text are scrolled out
+    // of the text area, as the field was last drawn; it marks that side.
+    bool StartHidden() const;
+    bool EndHidden() const;
+    // Where the marks of the hidden sides are drawn.
+    QList<QRect> Marks() const;
+
     struct TState
     {
         QString Text;

@@ -75,6 +75,10 @@ void TCurrencyPicker::PrepareList()
     if (FListPrepared)
         return;
     FListPrepared = true;
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!view()->isVisible())
+            SelectChosenInList();
+    });
     // The style first: it decides how the list is laid out and where it
     // opens.
     auto *style = new TPickerStyle;
@@ -92,6 +96,18 @@ void TCurrencyPicker::PrepareList()
         list->setUniformItemSizes(true);
     // Installed after the list's own filter, so it sees the keys first.
     view()->installEventFilter(this);
+}
+
+void TCurrencyPicker::SelectChosenInList()
+{
+    // In the closed list only the chosen entry is selected, not the last
+    // one the pointer or the keys passed over.
+    QItemSelectionModel *selection = view()->selectionModel();
+    const QModelIndex chosen = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    if (chosen.isValid())
+        selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
 }
 
 QAbstractItemView *TCurrencyPicker::List()
@@ -255,9 +271,11 @@ bool TCurrencyPicker::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!view()->isVisible())
+                if (!view()->isVisible()) {
                     view()->selectionModel()->setCurrentIndex(QModelIndex(),
                                                               QItemSelectionModel::NoUpdate);
+                    SelectChosenInList();
+                }
             },
             Qt::QueuedConnection);
     }

@@ -73,6 +73,7 @@ private:
     void CurrentIndexChanged(int position);
     bool ListOpen() const;
     void PrepareList();
+    void SelectChosenInList();
     void InitBoxOption(QStyleOptionComboBox &option) const;
 
     TPickerModel *FModel = nullptr;

@@ -5,7 +5,9 @@
 #include <functional>
 
 class QComboBox;
+class QLineEdit;
 class QWidget;
+class TAmountEdit;
 
 // Gives the widget the accessible name and description of the text.
 void Describe(QWidget *widget, const TAccessibleText &text);
@@ -32,3 +34,15 @@ void MarkAsFrame(QWidget *window);
 // Lets screen readers know an amount field's up/down buttons as one button
 // (named with Describe) whose increase and decrease actions step by +1 and -1.
 void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step);
+
+// Lets screen readers read an amount field's text whole: every question about
+// its text (by character, word, sentence, line or paragraph, at any offset)
+// is answered here, at once, where Qt's own answers cut the last digit or
+// never return at the end of the text.
+void MarkAsAmount(TAmountEdit *field);
+
+// Lets a screen reader hear what an edit gave in the other field: after a
+// short pause in the changes of the result field's text, a notification of
+// the window with the message appears, once per pause, while the focus is
+// on another control of the window (the result field reads its own text).
+void AnnounceResult(QLineEdit *result, std::function<QString()> message);

@@ -162,3 +162,24 @@ TAmountKey ClassifyAmountKey(QChar typed, QStringView text, const TFormatSetting
         return {TAmountKey::Insert, decimal};
     return {};
 }
+
+QString PastedAmount(QStringView pasted)
+{
+    QString number;
+    for (const QChar c : pasted)
+        if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
+            number.append(c);
+    // A code or a name ("USD", "EUR", "Euro") stands before or after the
+    // number; an exponent's "E" stands between digits and stays.
+    qsizetype first = 0;
+    while (first < number.size() && number[first].isLetter())
+        ++first;
+    qsizetype last = number.size();
+    while (last > first && number[last - 1].isLetter())
+        --last;
+    number = number.mid(first, last - first);
+    for (const QChar c : std::as_const(number))
+        if (c.isDigit())
+            return number;
+    return {};
+}

@@ -18,6 +18,11 @@ QString FormatAmount(long double value, const TFormatSettings &settings);
 // form; anything else, and an overflow, reads as 0. No limit is applied.
 long double ReadAmount(QStringView text, const TFormatSettings &settings);
 
+// The number in a pasted text, as an amount field takes it: blanks of every
+// kind (no-break spaces too) and currency signs removed, and a currency code
+// or name before or after the number; empty when no digit is left.
+QString PastedAmount(QStringView pasted);
+
 // How many of the text's digits stand before position.
 int DigitsBefore(QStringView text, int position);
 

@@ -11,6 +11,7 @@
 #include "controls/U_Fonts.h"
 #include "controls/U_Pictures.h"
 #include "core/Edition.h"
+#include "data/U_Data.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -94,6 +95,16 @@ void TForm2::DescribeControls()
     const TEditionTexts &edition = Edition();
     Describe(ed1, edition.FirstAmount);
     Describe(ed2, edition.SecondAmount);
+    // A screen reader in one field hears the other's result after a pause.
+    for (auto [field, picker] : {std::pair{ed1, cur1}, std::pair{ed2, cur2}}) {
+        MarkAsAmount(field);
+        AnnounceResult(field, [field, picker] {
+            // The amount and its currency's name ("185,310.00 Japanese Yen").
+            const QString code = picker->EntryCode(picker->Selection());
+            const QString name = GetCurrencyDescription(GetCurrencyIndex(code));
+            return field->text() + QLatin1Char(' ') + (name.isEmpty() ? code : name);
+        });
+    }
     for (TAmountEdit *field : {ed1, ed2}) {
         TSpinButton *buttons = field->SpinButton();
         MarkAsStepButtons(buttons, [buttons](int direction) {

@@ -21,11 +21,17 @@ accessibility bridge (AT-SPI over D-Bus), and checks what it hears:
 (--display auto takes the first free display from :90 on.)
 
 With --orca it checks what the screen reader Orca says instead: Orca runs in
-the same private session (its settings in memory, its speech written to its
-debug file, no sound device needed); the keyboard moves to the first picker
-and Down is pressed twice, and each new entry must be among the lines Orca
-speaks ("SPEECH OUTPUT: ..."), which it prints. Skipped (77) where orca is
-missing.
+the same private session with its settings in memory and its own
+speech-dispatcher, whose one voice writes what it is given to a file instead
+of a sound device (so no sound device is needed); the check waits for what
+Orca says there, and quotes Orca's debug log ("SPEECH OUTPUT: ..."). Tab into
+each amount field must be heard with the whole amount, and so must Down in a
+field; typing 1000 in the first field must be heard with the second field's
+new amount after a pause; Down in the first picker must be heard with each
+new entry. "orca --replace" ends every Orca of the same user, so the check
+runs as a system user of its own (made with useradd when run as root;
+skipped, 77, where that cannot be done or orca is missing), and it ends
+every process left to that user when it is done.
 
     scripts/atspi-check.py build/dev/english/Vallumo --display auto --orca
 
@@ -38,6 +44,7 @@ not available (python3-pyatspi, at-spi2-core, dbus, xvfb, xdotool).
 """
 
 import os
+import re
 import shlex
 import shutil
 import struct
@@ -50,6 +57,8 @@ import zlib
 SKIP = 77
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# The user the Orca check runs as.
+READER_USER = "vallumo-reader"
 
 
 def skip(reason):
@@ -99,10 +108,13 @@ def main():
         if orca and not shutil.which("orca"):
             skip("orca is missing")
         env = dict(os.environ, VALLUMO_ATSPI_INNER="1")
-        status = subprocess.call(["dbus-run-session", "--", sys.executable, __file__,
-                                  program, "--display", display] + (["--orca"] if orca else []),
-                                 env=env)
-        sys.exit(status)
+        command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
+                   program, "--display", display] + (["--orca"] if orca else [])
+        if not orca:
+            sys.exit(subprocess.call(command, env=env))
+        # The system's Python, which the other user can run.
+        command[2] = "/usr/bin/python3"
+        sys.exit(run_as_reader(command, env, program))
 
     try:
         import pyatspi  # noqa: F401
@@ -113,9 +125,11 @@ def main():
     started = []
 
     def start(command, **kwargs):
+        # Each in a process group of its own, which is ended with it: a
+        # daemon's helpers (speech-dispatcher's voices) go with the daemon.
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   **kwargs)
+                                   start_new_session=True, **kwargs)
         started.append(process)
         return process
 
@@ -133,14 +147,92 @@ def main():
         return check(program, folder, start)
     finally:
         for process in reversed(started):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end_group(process)
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_as_reader(command, env, program):
+    """Runs the Orca check as a user of its own, since "orca --replace" ends
+    every Orca of the user it runs as; then ends whatever that user has left
+    running (speech-dispatcher and its voices, a stray Orca)."""
+    import pwd
+    if os.geteuid() != 0:
+        skip("the Orca check runs Orca as a user of its own, which needs root")
+    if not shutil.which("runuser"):
+        skip("runuser is missing")
+    try:
+        pwd.getpwnam(READER_USER)
+    except KeyError:
+        made = subprocess.call(["useradd", "--system", "--no-create-home",
+                                "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
+                                READER_USER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if made != 0:
+            skip(f"could not make the user {READER_USER} (useradd: {made})")
+    user = pwd.getpwnam(READER_USER)
+    if not os.access(program, os.X_OK) or os.stat(program).st_mode & 0o005 != 0o005:
+        skip(f"{program} cannot be run by {READER_USER}")
+    if user.pw_uid == 0:
+        skip(f"{READER_USER} is root")
+    for key in ("XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "HOME",
+                "XAUTHORITY", "SPEECHD_ADDRESS"):
+        env.pop(key, None)
+    env.update(HOME=tempfile.gettempdir(), USER=READER_USER, LOGNAME=READER_USER)
+    try:
+        return subprocess.call(["runuser", "-u", READER_USER, "--"] + command, env=env)
+    finally:
+        left = end_processes_of(user.pw_uid)
+        print(f"      processes left to {READER_USER} and ended: {left}")
+
+
+def end_processes_of(uid):
+    """Ends every process of the user by its id, and says which there were."""
+    import signal
+
+    def processes():
+        found = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.stat(f"/proc/{entry}").st_uid != uid:
+                    continue
+                with open(f"/proc/{entry}/comm") as f:
+                    found[int(entry)] = f.read().strip()
+            except OSError:
+                continue
+        return found
+
+    left = processes()
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in processes():
+            try:
+                os.kill(pid, sig)
+            except OSError:
+                pass
+        for _ in range(50):
+            if not processes():
+                return sorted(left.values())
+            time.sleep(0.1)
+    return sorted(left.values())
+
+
+def end_group(process):
+    """Ends the process and what it started in its group."""
+    import signal
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except OSError:
+            pass
+        try:
+            process.wait(5)
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except OSError:
+                pass
+            return
+        except subprocess.TimeoutExpired:
+            continue
 
 
 def start_program(program, folder, start):
@@ -202,51 +294,91 @@ def wait_for_app(app):
     skip("the program did not appear on the accessibility bus")
 
 
+def installed_locale():
+    """The environment's locale where it is installed, else C.UTF-8: with
+    a locale that is not installed, speech-dispatcher ends at its start."""
+    import locale
+    try:
+        locale.setlocale(locale.LC_ALL, "")
+        return {}
+    except locale.Error:
+        return {"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
+    finally:
+        locale.setlocale(locale.LC_ALL, "C")
+
+
+def start_speech(folder, start):
+    """A speech-dispatcher of the check's own whose one voice writes each
+    text it is given to a file, a line each: no sound device is needed, and
+    the check can wait for what Orca says. Returns its address and the file."""
+    config = os.path.join(folder, "speechd")
+    os.makedirs(os.path.join(config, "modules"))
+    spoken = os.path.join(folder, "spoken.txt")
+    open(spoken, "w").close()
+    with open(os.path.join(config, "speechd.conf"), "w") as f:
+        f.write('AudioOutputMethod "alsa"\nAudioALSADevice "null"\n'
+                'AddModule "recorder" "sd_generic" "recorder.conf"\n'
+                'DefaultModule recorder\n'
+                'LanguageDefaultModule "en" "recorder"\nLanguageDefaultModule "de" "recorder"\n')
+    with open(os.path.join(config, "modules", "recorder.conf"), "w") as f:
+        f.write(f"GenericExecuteSynth \"printf '%s\\\\n' \\'$DATA\\' >> {spoken}\"\n"
+                'AddVoice "en" "MALE1" "en"\nAddVoice "de" "MALE1" "de"\n')
+    socket = os.path.join(folder, "speechd.sock")
+    start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
+           "--communication-method", "unix_socket", "--socket-path", socket,
+           "--pid-file", os.path.join(folder, "speechd.pid"), "--log-dir", folder],
+          env=dict(os.environ, **installed_locale()))
+    for _ in range(50):
+        if os.path.exists(socket):
+            break
+        time.sleep(0.1)
+    else:
+        skip("speech-dispatcher did not start")
+    return f"unix_socket:{socket}", spoken
+
+
 def check_orca(program, folder, start):
-    """What Orca says when the keyboard moves to the first picker and Down
-    is pressed twice."""
+    """What Orca says on Tab into each amount field, on Down in a field, on
+    typing 1000 in the first field, and on Down in the first picker."""
     import pyatspi
 
+    if not shutil.which("speech-dispatcher"):
+        skip("speech-dispatcher is missing")
+    address, spoken_file = start_speech(folder, start)
     app = start_program(program, folder, start)
     found = wait_for_app(app)
     home = os.path.join(folder, "home")
     os.makedirs(home)
     log = os.path.join(folder, "orca.log")
-    env = dict(os.environ, GSETTINGS_BACKEND="memory", HOME=home,
+    env = dict(os.environ, **installed_locale(), GSETTINGS_BACKEND="memory", HOME=home,
+               SPEECHD_ADDRESS=address,
                XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"))
     reader = start(["orca", "--replace", f"--debug-file={log}"], env=env)
 
     def spoken():
-        try:
-            with open(log, encoding="utf-8", errors="replace") as f:
-                return [line.strip() for line in f if "SPEECH OUTPUT:" in line]
-        except OSError:
-            return []
+        with open(spoken_file, encoding="utf-8", errors="replace") as f:
+            return [line.strip() for line in f]
 
-    def started():
-        try:
-            with open(log, encoding="utf-8", errors="replace") as f:
-                return "SPEECH: Initialized" in f.read()
-        except OSError:
-            return False
+    def wait_for(condition, seconds=10.0):
+        end = time.time() + seconds * SLOWER
+        while time.time() < end:
+            if condition():
+                return True
+            pump(0.05)
+        return condition()
 
-    for _ in range(150):
-        pump(0.2)
-        if started():
-            break
-    if not started():
+    # Orca greets once it is up.
+    if not wait_for(lambda: bool(spoken()), 30):
         skip("orca did not start")
-    pump(3.0)
 
-    def pickers(node, out):
-        if node.getRoleName() == "combo box":
+    def nodes(node, role, out):
+        if node.getRoleName() == role:
             out.append(node)
-            return out
         for i in range(node.childCount):
             child = node.getChildAtIndex(i)
             if child is not None:
-                pickers(child, out)
+                nodes(child, role, out)
         return out
 
     failures = []
@@ -256,50 +388,217 @@ def check_orca(program, folder, start):
         if not condition:
             failures.append(what)
 
-    # The window gets the keyboard by a click beside the fields; Tab leads
-    # from the first amount field to the first picker.
+    def whole(amount, lines):
+        """The amount is said, and never with its last digit cut."""
+        cut = re.compile(r"(?<![\d.,])" + re.escape(amount[:-1]) + r"(?![\d])")
+        return (any(amount in line for line in lines)
+                and not any(cut.search(line) for line in lines))
+
+    def text_of(node):
+        return node.queryText().getText(0, -1)
+
+    def focus(node):
+        for _ in range(6):
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return True
+            subprocess.call(["xdotool", "key", "Tab"])
+            wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 2)
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+
+    def heard_after(before, key, wanted, seconds=10.0):
+        """Presses the key (or types the text) and waits until what Orca
+        said since holds every wanted text."""
+        if key:
+            subprocess.call(["xdotool"] + key)
+        wait_for(lambda: all(any(w() in line for line in spoken()[before:]) for w in wanted),
+                 seconds)
+        pump(1.0)
+        return spoken()[before:]
+
+    # The window gets the keyboard by a click beside the fields.
     window = found.getChildAtIndex(0)
     x, y = window.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
     subprocess.call(["xdotool", "mousemove", str(x + 20), str(y + 140), "click", "1"])
     pump(1.0)
-    first = pickers(found, [])[0]
-    for _ in range(4):
-        if first.getState().contains(pyatspi.STATE_FOCUSED):
-            break
-        subprocess.call(["xdotool", "key", "Tab"])
-        pump(1.5)
-    expect(first.getState().contains(pyatspi.STATE_FOCUSED), f"{first.name!r} has the focus")
+    fields = nodes(found, "text", [])
+    pickers = nodes(found, "combo box", [])
+    expect(len(fields) == 2 and len(pickers) == 2,
+           f"two amount fields and two pickers ({len(fields)}, {len(pickers)})")
+    if len(fields) != 2 or len(pickers) != 2:
+        return finish_orca(reader, log, failures, spoken)
+    first, second = fields
+
+    # Tab into each field: the amount whole.
+    for field in (second, first):
+        before = len(spoken())
+        while field.getState().contains(pyatspi.STATE_FOCUSED):
+            subprocess.call(["xdotool", "key", "Tab"])
+            pump(0.5)
+        focused = focus(field)
+        amount = text_of(field)
+        lines = heard_after(before, None, [lambda: amount])
+        expect(focused and whole(amount, lines),
+               f"Tab into {field.name!r}: {amount!r} heard whole ({lines})")
+
+    # Typing 1000 over the selected amount: the other field's amount after a pause.
     before = len(spoken())
+    subprocess.call(["xdotool", "type", "--delay", "120", "1000"])
+    wait_for(lambda: text_of(first).startswith("1"), 3)
+    pump(0.3)
+    result = text_of(second)
+    lines = heard_after(before, None, [lambda: text_of(second)])
+    expect(sum(result in line for line in lines) == 1,
+           f"typing 1000: the result {result!r} heard once ({lines})")
+
+    # Down in the field: its new amount whole, and the new result.
+    before = len(spoken())
+    lines = heard_after(before, ["key", "Down"], [lambda: text_of(first), lambda: text_of(second)])
+    amount, result = text_of(first), text_of(second)
+    expect(whole(amount, lines), f"Down: {amount!r} heard whole ({lines})")
+    expect(sum(result in line for line in lines) == 1, f"Down: the result {result!r} heard once")
+
+    # Down in the first picker: each new entry.
+    picker = pickers[0]
+    before = len(spoken())
+    expect(focus(picker), f"{picker.name!r} has the focus")
+    heard_after(before, None, [lambda: picker.name])
     entries = []
     for _ in range(2):
+        before = len(spoken())
+        old = text_of(picker)
         subprocess.call(["xdotool", "key", "Down"])
-        pump(2.0)
-        entries.append(first.queryText().getText(0, -1))
+        wait_for(lambda: text_of(picker) != old, 3)
+        entry = text_of(picker)
+        entries.append(entry)
+        lines = heard_after(before, None, [lambda: entry])
+        # The entry itself, apart from the notification of the new result.
+        expect(sum(line.rstrip(".") == entry for line in lines) == 1,
+               f"Orca says {entry!r} once after Down ({lines})")
+    expect(len(set(entries)) == 2, f"Down chose two entries in turn ({entries})")
+    return finish_orca(reader, log, failures, spoken)
 
-    # Orca's log is buffered: it is whole once Orca has ended. Orca heeds
-    # the signal when it next runs its own code, as for a key.
-    pump(2.0)
+
+def finish_orca(reader, log, failures, spoken):
+    # Orca's log is written whole once Orca has ended. Orca heeds the
+    # signal when it next runs its own code, as for a key.
     reader.terminate()
     subprocess.call(["xdotool", "key", "shift"])
     try:
         reader.wait(15)
     except subprocess.TimeoutExpired:
-        reader.kill()
-        reader.wait()
-
-    def said(entry):
-        return any(entry in line for line in spoken()[before:])
-
-    expect(len(set(entries)) == 2, f"Down chose two entries in turn ({entries})")
-    for entry in entries:
-        expect(said(entry), f"Orca says {entry!r} after Down")
-    print("      Orca said:")
-    for line in spoken():
-        print(f"        {line}")
-    if failures and os.environ.get("VALLUMO_ORCA_LOG"):
+        end_group(reader)
+    print("      Orca's log says:")
+    try:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if "SPEECH OUTPUT:" in line:
+                    print(f"        {line.strip()}")
+    except OSError:
+        print("        (no log)")
+    if os.environ.get("VALLUMO_ORCA_LOG"):
         shutil.copy(log, os.environ["VALLUMO_ORCA_LOG"])
     print("PASS" if not failures else f"FAILED: {len(failures)}")
     return 0 if not failures else 1
+
+
+def check_amount_text(fields, expect):
+    """Every question about an amount field's text, by every boundary and at
+    every offset from 0 to the length, answers at once (within 0.1 s) with
+    the boundary's span: a character, or the whole amount, which is one
+    word, sentence, line and paragraph. A question that would hang fails
+    after 2 s instead of holding the check."""
+    import pyatspi
+    from gi.repository import Atspi, GLib
+    boundaries = [("char", pyatspi.TEXT_BOUNDARY_CHAR), ("word start", pyatspi.TEXT_BOUNDARY_WORD_START),
+                  ("word end", pyatspi.TEXT_BOUNDARY_WORD_END),
+                  ("sentence start", pyatspi.TEXT_BOUNDARY_SENTENCE_START),
+                  ("sentence end", pyatspi.TEXT_BOUNDARY_SENTENCE_END),
+                  ("line start", pyatspi.TEXT_BOUNDARY_LINE_START),
+                  ("line end", pyatspi.TEXT_BOUNDARY_LINE_END)]
+    granularities = [("char", Atspi.TextGranularity.CHAR), ("word", Atspi.TextGranularity.WORD),
+                     ("sentence", Atspi.TextGranularity.SENTENCE),
+                     ("line", Atspi.TextGranularity.LINE),
+                     ("paragraph", Atspi.TextGranularity.PARAGRAPH)]
+    Atspi.set_timeout(2000, 15000)
+    expect(len(fields) == 2, f"two amount fields ({len(fields)})")
+    for field in fields:
+        label = field.name
+        text = field.queryText()
+        whole = text.getText(0, -1)
+        n = len(whole)
+
+        def span(s, e):
+            return (whole[s:e], s, e)
+
+        def expected(kind, character, offset):
+            if character:
+                if kind == "at":
+                    return span(min(offset, n), min(offset + 1, n))
+                if kind == "before":
+                    return span(offset - 1, offset) if offset > 0 else ("", 0, 0)
+                return span(offset + 1, offset + 2) if offset + 1 < n else ("", n, n)
+            if kind == "at":
+                return span(0, n)
+            return ("", 0, 0) if kind == "before" else ("", n, n)
+
+        wrong, slowest, unanswered, refused = [], 0.0, [], set()
+        questions = 0
+        for name, boundary in boundaries:
+            for kind, ask in (("at", text.getTextAtOffset), ("before", text.getTextBeforeOffset),
+                              ("after", text.getTextAfterOffset)):
+                for offset in range(n + 1):
+                    began = time.monotonic()
+                    try:
+                        got = tuple(ask(offset, boundary))
+                    except Exception as error:  # a hang ends in a timeout
+                        unanswered.append(f"{kind} {offset} {name}: {error}")
+                        break
+                    finally:
+                        slowest = max(slowest, time.monotonic() - began)
+                        questions += 1
+                    want = expected(kind, boundary == pyatspi.TEXT_BOUNDARY_CHAR, offset)
+                    # An empty answer's offsets are free.
+                    if got != want and not (want[0] == "" and got[0] == ""):
+                        wrong.append(f"{kind} {offset} {name}: {got} (not {want})")
+                if unanswered:
+                    break
+            if unanswered:
+                break
+        # A program that did not answer is stuck: asking on would only wait.
+        if unanswered:
+            expect(False, f"{label!r}: a question never answered: {unanswered[0]}")
+            return
+        for name, granularity in granularities:
+            for offset in range(n + 1):
+                began = time.monotonic()
+                try:
+                    got = Atspi.Text.get_string_at_offset(field, offset, granularity)
+                    got = (got.content, got.start_offset, got.end_offset)
+                except GLib.Error as error:
+                    # Qt 6.4's bridge offers no GetStringAtOffset: it answers
+                    # at once that there is no such method (the paragraph is
+                    # checked in-process, tests/test_accessible.cpp).
+                    refused.add(error.message.split(":")[0])
+                    continue
+                finally:
+                    slowest = max(slowest, time.monotonic() - began)
+                    questions += 1
+                want = expected("at", name == "char", offset)
+                if got != want and not (want[0] == "" and got[0] == ""):
+                    wrong.append(f"string at {offset} {name}: {got} (not {want})")
+        print(f"      {label!r} ({whole!r}): {questions} questions, slowest {slowest:.3f} s"
+              + (f"; GetStringAtOffset refused: {sorted(refused)}" if refused else ""))
+        expect(not unanswered, f"every question answered {unanswered[:4]}")
+        expect(not wrong, f"every answer the boundary's span {wrong[:4]}")
+        expect(slowest < 0.1, f"every answer within 0.1 s (slowest {slowest:.3f} s)")
+        # The end of the field by word and by sentence, once more on its own.
+        for boundary in (pyatspi.TEXT_BOUNDARY_WORD_START, pyatspi.TEXT_BOUNDARY_SENTENCE_START):
+            began = time.monotonic()
+            got = tuple(text.getTextAtOffset(n, boundary))
+            took = time.monotonic() - began
+            expect(took < 0.1 and got[0] == whole,
+                   f"GetTextAtOffset({n}, {boundary}) answers {got} in {took:.3f} s")
+    Atspi.set_timeout(-1, -1)
 
 
 def check(program, folder, start):
@@ -375,11 +674,18 @@ def check(program, folder, start):
         first = pickers[0]
         name = first.name
         heard = []
+        # The picker's text as a client that follows the text events keeps it.
+        copy = [text_of(first)]
 
         def listener(event):
             try:
                 if event.source == first:
                     heard.append((event.type, str(event.any_data)))
+                    at, length, data = event.detail1, event.detail2, str(event.any_data)
+                    if event.type.startswith("object:text-changed:insert"):
+                        copy[0] = copy[0][:at] + data + copy[0][at:]
+                    elif event.type.startswith("object:text-changed:delete"):
+                        copy[0] = copy[0][:at] + copy[0][at + length:]
             except Exception:
                 pass
 
@@ -432,7 +738,15 @@ def check(program, folder, start):
         expect(after != before, f"Down chose the next entry: {before!r} -> {after!r}")
         expect(bool(carried(after)), f"an event carries the new entry {after!r}")
         expect(first.name == name, f"the picker keeps its name ({first.name!r})")
+        expect(copy[0] == after, f"a copy kept from the text events equals the text ({copy[0]!r})")
+        entries = entries_of()
+        if entries is not None:
+            chosen = [entries.getChildAtIndex(i).name for i in range(entries.childCount)
+                      if entries.getChildAtIndex(i).getState().contains(pyatspi.STATE_SELECTED)]
+            expect(chosen == [after], f"the closed list selects the chosen entry alone ({chosen})")
         pyatspi.Registry.deregisterEventListener(listener, *kinds)
+
+    check_amount_text([n for _, n in nodes if n.getRoleName() == "text"], expect)
 
     # The about button's press answers at once; the about window opens after.
     about = [b for b in buttons if "press" in actions_of(b) and "increase" not in actions_of(b)]

@@ -6,6 +6,7 @@
 #include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
 #include "core/Edition.h"
+#include "data/U_Data.h"
 #include "main/F_Main.h"
 
 #include <QAbstractItemView>
@@ -249,6 +250,99 @@ private slots:
         actions->doAction(QAccessibleActionInterface::decreaseAction());
         actions->doAction(QAccessibleActionInterface::decreaseAction());
         QCOMPARE(form.ed1->Value(), 0);
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    // An amount field answers every question about its text at once, with
+    // the span of the boundary: a character, or the whole amount, which is
+    // one word, sentence, line and paragraph.
+    void amountTextAnswersEveryBoundary_data()
+    {
+        QTest::addColumn<int>("boundary");
+        QTest::newRow("character") << int(QAccessible::CharBoundary);
+        QTest::newRow("word") << int(QAccessible::WordBoundary);
+        QTest::newRow("sentence") << int(QAccessible::SentenceBoundary);
+        QTest::newRow("line") << int(QAccessible::LineBoundary);
+        QTest::newRow("paragraph") << int(QAccessible::ParagraphBoundary);
+        QTest::newRow("none") << int(QAccessible::NoBoundary);
+    }
+    void amountTextAnswersEveryBoundary()
+    {
+        QFETCH(int, boundary);
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        TAmountEdit field;
+        MarkAsAmount(&field);
+        field.SetValue(1234.56);
+        const QString text = field.text();
+        const int length = int(text.size());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&field);
+        QVERIFY(iface && iface->textInterface());
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QAccessibleTextInterface *t = iface->textInterface();
+        const bool character = type == QAccessible::CharBoundary;
+        for (int offset = 0; offset <= length; ++offset) {
+            int start = -9, end = -9;
+            const QString at = t->textAtOffset(offset, type, &start, &end);
+            if (character) {
+                const int s = qMin(offset, length);
+                const int e = qMin(offset + 1, length);
+                QCOMPARE(at, text.mid(s, e - s));
+                QCOMPARE(std::pair(start, end), std::pair(s, e));
+            } else {
+                QCOMPARE(at, text);
+                QCOMPARE(std::pair(start, end), std::pair(0, length));
+            }
+            const QString before = t->textBeforeOffset(offset, type, &start, &end);
+            QCOMPARE(before, character && offset > 0 ? text.mid(offset - 1, 1) : QString());
+            QCOMPARE(text.mid(start, end - start), before);
+            const QString after = t->textAfterOffset(offset, type, &start, &end);
+            QCOMPARE(after, character && offset + 1 < length ? text.mid(offset + 1, 1) : QString());
+            QCOMPARE(text.mid(start, end - start), after);
+        }
+        QCOMPARE(t->text(0, length), text);
+        QCOMPARE(iface->text(QAccessible::Value), text);
+    }
+
+    // Typing in one field is heard as the other field's new amount after the
+    // typing pauses: a notification of the window with the result appears
+    // (Orca speaks it: scripts/atspi-check.py --orca), drawing nothing.
+    void resultHeardAfterPause()
+    {
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        form.ed1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.ed1->hasFocus());
+        const QList<QWidget *> notices =
+            form.findChildren<QWidget *>(QStringLiteral("ResultNotice"));
+        QCOMPARE(notices.size(), 2);
+        for (QWidget *notice : notices) {
+            QVERIFY(!notice->isVisible());
+            QCOMPARE(QAccessible::queryAccessibleInterface(notice)->role(),
+                     QAccessible::Notification);
+        }
+        QTest::keyClicks(form.ed1, QStringLiteral("1000"));
+        const auto shown = [&notices] {
+            QList<QWidget *> visible;
+            for (QWidget *notice : notices)
+                if (notice->isVisible())
+                    visible.append(notice);
+            return visible;
+        };
+        QVERIFY(shown().isEmpty());
+        QTRY_COMPARE(shown().size(), 1);
+        const QString result =
+            form.ed2->text() + QLatin1Char(' ') + GetCurrencyDescription(GetCurrencyIndex(u"USD"));
+        QCOMPARE(result,
+                 QStringLiteral("2,000.00 ") + GetCurrencyDescription(GetCurrencyIndex(u"USD")));
+        QVERIFY(!GetCurrencyDescription(GetCurrencyIndex(u"USD")).isEmpty());
+        QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(shown()[0]);
+        QCOMPARE(notice->text(QAccessible::Name), result);
+        QVERIFY(shown()[0]->size().isEmpty());
         QCOMPARE(dialogs.Shown.size(), 0);
     }
 };

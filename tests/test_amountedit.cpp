@@ -3,7 +3,9 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TSpinButton.h"
 #include "controls/U_AmountText.h"
+
 #include "controls/U_Fonts.h"
+#include <cmath>
 
 #include <QAccessible>
 #include <QApplication>
@@ -296,6 +298,58 @@ private slots:
         QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Field()->text(), QStringLiteral("0.00"));
         QCOMPARE(FChanged->count(), 2);
+    }
+
+    // An amount copied with its currency keeps its number; a text that
+    // holds none leaves the field as it was.
+    void pastesTheNumberOfAnAmount_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dollar sign") << "en_US"
+                                     << "$1,234.56"
+                                     << "1,234.56";
+        QTest::newRow("euro sign and a blank") << "en_US" << QStringLiteral("€ 99.90") << "99.90";
+        QTest::newRow("code after") << "en_US"
+                                    << "1,234.56 USD"
+                                    << "1,234.56";
+        QTest::newRow("code before, no-break space")
+            << "en_US" << QStringLiteral("EUR\u00a01,000") << "1,000.00";
+        QTest::newRow("blanks round, tab") << "en_US"
+                                           << " \t42.5 \n"
+                                           << "42.50";
+        QTest::newRow("narrow no-break spaces as groups")
+            << "en_US" << QStringLiteral("1\u202f234\u202f567.00") << "1,234,567.00";
+        QTest::newRow("German with euro after")
+            << "de_DE" << QStringLiteral("1.234,56 €") << "1.234,56";
+        QTest::newRow("German with no-break space and code")
+            << "de_DE" << QStringLiteral("99,90\u00a0EUR") << "99,90";
+        QTest::newRow("exponent kept") << "en_US"
+                                       << "1E3"
+                                       << "1,000.00";
+        QTest::newRow("no number: as it was") << "en_US"
+                                              << "a lot"
+                                              << "1.00";
+        QTest::newRow("a sign alone: as it was") << "en_US" << QStringLiteral("€") << "1.00";
+        QTest::newRow("empty: as it was") << "en_US"
+                                          << ""
+                                          << "1.00";
+    }
+    void pastesTheNumberOfAnAmount()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, pasted);
+        QFETCH(QString, text);
+        const TFormatSettings settings = TFormatSettings::FromLocale(QLocale(locale));
+        ShowAt(1, settings);
+        const QString before = Field()->text();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field()->text(), text);
+        const bool kept = Field()->text() == before;
+        QCOMPARE(FChanged->count(), kept ? 0 : 1);
+        QCOMPARE(FWindow->Beeps, PastedAmount(pasted).isEmpty() ? 1 : 0);
     }
 
     void pastesTextOfAnyLength()
@@ -706,6 +760,81 @@ private slots:
             QVERIFY(caret.center().x() > area.left() && caret.center().x() <= area.right() + 1);
         }
         QCOMPARE(Field()->toolTip(), text);
+    }
+
+    // Whatever side is scrolled out of view is marked, the caret's side
+    // too, and a mark covers whole characters: its inner edge is a character
+    // boundary, so no digit shows cut in half.
+    void marksCoverWholeCharacters_data()
+    {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<bool>("startHidden");
+        QTest::addColumn<bool>("endHidden");
+        QTest::newRow("caret at the end: the start marked") << -1 << true << false;
+        QTest::newRow("caret at the start: the end marked") << 0 << false << true;
+        QTest::newRow("caret before the decimals: both marked") << 16 << true << true;
+    }
+    void marksCoverWholeCharacters()
+    {
+        QFETCH(int, caret);
+        QFETCH(bool, startHidden);
+        QFETCH(bool, endHidden);
+        const QString text = QStringLiteral("1,234,567,890,123.00");
+        Enter(text, true, TFormatSettings());
+        if (caret >= 0) {
+            Field()->setCursorPosition(0);
+            Field()->setCursorPosition(caret);
+        }
+        Field()->repaint();
+        QCOMPARE(Field()->StartHidden(), startHidden);
+        QCOMPARE(Field()->EndHidden(), endHidden);
+        const QList<QRect> marks = Field()->Marks();
+        QCOMPARE(marks.size(), int(startHidden) + int(endHidden));
+        const QFontMetricsF metrics(Field()->font(), Field());
+        const qreal start = Field()->TextStartX();
+        const auto atBoundary = [&](qreal x) {
+            for (int i = 0; i <= text.size(); ++i)
+                if (qAbs(start + metrics.horizontalAdvance(text.left(i)) - x) <= 1.0)
+                    return true;
+            return false;
+        };
+        const QRect area = Field()->TextArea();
+        const QImage image = Field()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const int caretX = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() + 5;
+        for (const QRect &mark : marks) {
+            const bool left = mark.left() < area.left();
+            const qreal inner = left ? mark.right() + 1 : mark.left();
+            QVERIFY2(atBoundary(inner), qPrintable(QStringLiteral("mark edge at %1").arg(inner)));
+            // No ink at the mark's inner edge, where a cut digit would stand
+            // (unless the caret is drawn there).
+            const int edge = left ? mark.right() : mark.left();
+            if (qAbs(edge - caretX) <= 1)
+                continue;
+            const int column = qRound(edge * scale);
+            for (int y = qRound(mark.top() * scale); y < qRound((mark.bottom() + 1) * scale); ++y)
+                QVERIFY2(qGray(image.pixel(column, y)) >= 128,
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(column).arg(y)));
+        }
+    }
+
+    // The font shrinks in a few steps as an amount grows, not with each
+    // digit: one size for each band of lengths.
+    void fontShrinksInBands()
+    {
+        ShowAt(1);
+        QList<int> sizes;
+        for (int digits = 1; digits <= 15; ++digits) {
+            Field()->SetValue(std::pow(10.0L, digits - 1) * 9.99L);
+            sizes.append(QFontInfo(Field()->font()).pixelSize());
+        }
+        int changes = 0;
+        for (int i = 1; i < sizes.size(); ++i) {
+            QVERIFY2(sizes[i] <= sizes[i - 1], qPrintable(QString::number(i)));
+            changes += sizes[i] != sizes[i - 1];
+        }
+        QVERIFY2(changes <= 3, qPrintable(QStringLiteral("%1 sizes").arg(changes + 1)));
+        QVERIFY(sizes.last() >= 10);
     }
 
     // The font comes back when the amount is short again, and a font set

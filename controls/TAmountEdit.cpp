@@ -1,6 +1,7 @@
 #include "controls/TAmountEdit.h"
 
 #include "controls/TSpinButton.h"
+#include "controls/U_Accessible.h"
 #include "controls/U_AmountText.h"
 
 #include <QAction>
@@ -345,8 +346,13 @@ void TAmountEdit::wheelEvent(QWheelEvent *event)
 void TAmountEdit::focusInEvent(QFocusEvent *event)
 {
     // The line edit selects everything when entered by keyboard and leaves
-    // the caret where a click put it.
-    QLineEdit::focusInEvent(event);
+    // the caret where a click put it. That selection is not told apart: the
+    // focus tells a screen reader the text is selected, and would otherwise
+    // follow a reading of the same amount.
+    {
+        const TQuietSelection quiet(this);
+        QLineEdit::focusInEvent(event);
+    }
     // Coming back from the field's own context menu is no entry.
     if (event->reason() != Qt::PopupFocusReason)
         emit entered();

@@ -581,3 +581,41 @@ void AnnounceResult(QLineEdit *result, std::function<QString()> message)
                          notice->show();
                      });
 }
+
+namespace {
+QObject *GQuietObject = nullptr;                   // whose selections go unheard
+QAccessible::UpdateHandler GNextHandler = nullptr; // where other events go
+} // namespace
+
+TQuietSelection::TQuietSelection(QObject *object)
+    : FOuterObject(GQuietObject), FOuterHandler(GNextHandler)
+{
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&Filter);
+    if (before != &Filter)
+        GNextHandler = before;
+    GQuietObject = object;
+}
+
+TQuietSelection::~TQuietSelection()
+{
+    if (!FOuterObject)
+        QAccessible::installUpdateHandler(GNextHandler);
+    GQuietObject = FOuterObject;
+    GNextHandler = FOuterHandler;
+}
+
+void TQuietSelection::Filter(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::TextSelectionChanged && event->object()
+        && event->object() == GQuietObject)
+        return;
+    if (GNextHandler) {
+        GNextHandler(event);
+        return;
+    }
+    // No handler stood before this one: the platform's bridge, which only
+    // updateAccessibility reaches, and only while no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&Filter);
+}

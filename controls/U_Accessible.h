@@ -2,9 +2,12 @@
 
 #include "core/Edition.h"
 
+#include <QAccessible>
+
 #include <functional>
 
 class QComboBox;
+class QObject;
 class QLineEdit;
 class QWidget;
 class TAmountEdit;
@@ -46,3 +49,23 @@ void MarkAsAmount(TAmountEdit *field);
 // the window with the message appears, once per pause, while the focus is
 // on another control of the window (the result field reads its own text).
 void AnnounceResult(QLineEdit *result, std::function<QString()> message);
+
+// Keeps screen readers from hearing the text selections that the object
+// makes while this lives; its other events, and every other object's, pass
+// as they are. A line edit entered by the keyboard selects its text before
+// the focus is told, and a screen reader would say that selection on its own
+// and then the text again with the focus, which already says "selected".
+class TQuietSelection
+{
+public:
+    explicit TQuietSelection(QObject *object);
+    ~TQuietSelection();
+    TQuietSelection(const TQuietSelection &) = delete;
+    TQuietSelection &operator=(const TQuietSelection &) = delete;
+
+private:
+    static void Filter(QAccessibleEvent *event);
+
+    QObject *FOuterObject;                    // an enclosing one's object
+    QAccessible::UpdateHandler FOuterHandler; // the handler before this one
+};

@@ -25,8 +25,9 @@ the same private session with its settings in memory and its own
 speech-dispatcher, whose one voice writes what it is given to a file instead
 of a sound device (so no sound device is needed); the check waits for what
 Orca says there, and quotes Orca's debug log ("SPEECH OUTPUT: ..."). Tab into
-each amount field must be heard with the whole amount, and so must Down in a
-field; typing 1000 in the first field must be heard with the second field's
+each amount field must be heard with the whole amount once, as selected;
+Shift+Left and Shift+Right in it with the character they unselect and
+select; Down and Up in a field with the whole amount; typing 1000 in the first field must be heard with the second field's
 new amount after a pause; Down in the first picker must be heard with each
 new entry. "orca --replace" ends every Orca of the same user, so the check
 runs as a system user of its own (made with useradd when run as root;
@@ -437,8 +438,23 @@ def check_orca(program, folder, start):
         focused = focus(field)
         amount = text_of(field)
         lines = heard_after(before, None, [lambda: amount])
-        expect(focused and whole(amount, lines),
-               f"Tab into {field.name!r}: {amount!r} heard whole ({lines})")
+        said = [line for line in lines if amount in line]
+        expect(focused and whole(amount, lines) and len(said) == 1 and "selected" in said[0],
+               f"Tab into {field.name!r}: {amount!r} heard once, whole and selected ({lines})")
+
+    # Shift+Left and Shift+Right in the selected amount: each change of the
+    # selection is heard, and the whole amount is selected again after.
+    amount = text_of(first)
+    before = len(spoken())
+    lines = heard_after(before, ["key", "shift+Left"], [lambda: "unselected"])
+    expect(any(line.startswith(amount[-1]) for line in lines)
+           and any("unselected" in line for line in lines),
+           f"Shift+Left: {amount[-1]!r} heard unselected ({lines})")
+    before = len(spoken())
+    lines = heard_after(before, ["key", "shift+Right"], [lambda: "selected"])
+    expect(any(line.startswith(amount[-1]) for line in lines)
+           and any(line.rstrip(".").endswith(" selected") or line == "selected" for line in lines),
+           f"Shift+Right: {amount[-1]!r} heard selected ({lines})")
 
     # Typing 1000 over the selected amount: the other field's amount after a pause.
     before = len(spoken())
@@ -456,6 +472,13 @@ def check_orca(program, folder, start):
     amount, result = text_of(first), text_of(second)
     expect(whole(amount, lines), f"Down: {amount!r} heard whole ({lines})")
     expect(sum(result in line for line in lines) == 1, f"Down: the result {result!r} heard once")
+
+    # Up back again: the amount whole, and the result.
+    before = len(spoken())
+    lines = heard_after(before, ["key", "Up"], [lambda: text_of(first), lambda: text_of(second)])
+    amount, result = text_of(first), text_of(second)
+    expect(whole(amount, lines), f"Up: {amount!r} heard whole ({lines})")
+    expect(sum(result in line for line in lines) == 1, f"Up: the result {result!r} heard once")
 
     # Down in the first picker: each new entry.
     picker = pickers[0]

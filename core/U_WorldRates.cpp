@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -29,12 +30,43 @@ constexpr TParity Parities[] = {
     {"XAF", "655.957"}, {"XOF", "655.957"}, {"XPF", "119.331742243"}, // 1000 / 8.38
 };
 
+// Every start merges some 150 rates: the standard conversions take a tenth
+// of the time Qt's locale-aware ones do, and a rate is plain ASCII.
 QString RateText(double value, QChar separator)
 {
-    QString text = QString::number(value, 'g', 12);
+    char digits[32];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 12);
+    QString text = QString::fromLatin1(digits, error == std::errc() ? end - digits : 0);
     if (separator != u'.')
         text.replace(u'.', separator);
     return text;
+}
+
+// A rate as the UN writes it (a decimal with a "."); 0 when it is none.
+double DecimalOf(QStringView text)
+{
+    char digits[32];
+    if (text.size() >= qsizetype(sizeof digits))
+        return 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        digits[i] = text[i].toLatin1();
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + text.size(), value);
+    return error == std::errc() && end == digits + text.size() ? value : 0;
+}
+
+// A day written YYYY-MM-DD; invalid otherwise.
+QDate IsoDay(QByteArrayView text)
+{
+    const auto number = [text](qsizetype from, qsizetype size) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data() + from, text.data() + from + size, value);
+        return error == std::errc() && end == text.data() + from + size ? value : -1;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return QDate();
+    return QDate(number(0, 4), number(5, 2), number(8, 2));
 }
 
 QString WithSeparator(const char *value, QChar separator)
@@ -168,7 +200,7 @@ std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<
                                      fields.value(QStringLiteral("name")).simplified()});
                 if (!added) {
                     TWorldRate &old = kept->second;
-                    if (date == old.Effective && rate.toDouble() != old.Rate.toDouble())
+                    if (date == old.Effective && DecimalOf(rate) != DecimalOf(old.Rate))
                         return refuse(QStringLiteral("%1 at two rates on %2")
                                           .arg(code, date.toString(Qt::ISODate)));
                     if (date > old.Effective)
@@ -239,7 +271,7 @@ std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text)
         if (count != 4 || !IsRateCode(fields[0]) || !IsRateValue(fields[1])
             || fields[2].size() != 10)
             return std::nullopt;
-        const QDate day = QDate::fromString(QString::fromLatin1(fields[2]), Qt::ISODate);
+        const QDate day = IsoDay(fields[2]);
         const QString code = QString::fromLatin1(fields[0]);
         if (!day.isValid() || (!table.Rates.empty() && !(table.Rates.back().Code < code)))
             return std::nullopt; // a real day; codes in order, each once
@@ -319,7 +351,7 @@ TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
     std::optional<double> dollarsPerEuro = RateOf(rates, u"USD", decimalSeparator);
     if (!dollarsPerEuro) {
         const TWorldRate *euro = world.Find(u"EUR");
-        const double eurosPerDollar = euro ? euro->Rate.toDouble() : 0;
+        const double eurosPerDollar = euro ? DecimalOf(euro->Rate) : 0;
         if (eurosPerDollar > 0)
             dollarsPerEuro = 1 / eurosPerDollar;
     }
@@ -334,7 +366,7 @@ TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
         }
         if (!dollarsPerEuro)
             continue;
-        const double perEuro = rate.Rate.toDouble() * *dollarsPerEuro;
+        const double perEuro = DecimalOf(rate.Rate) * *dollarsPerEuro;
         if (!std::isfinite(perEuro) || perEuro <= 0)
             continue;
         merged.Rates.append(rate.Code + u'=' + RateText(perEuro, decimalSeparator));

@@ -178,11 +178,16 @@ def run_as_reader(command, env, program):
                 "XAUTHORITY", "SPEECHD_ADDRESS"):
         env.pop(key, None)
     env.update(HOME=tempfile.gettempdir(), USER=READER_USER, LOGNAME=READER_USER)
-    try:
-        return subprocess.call(["runuser", "-u", READER_USER, "--"] + command, env=env)
-    finally:
-        left = end_processes_of(user.pw_uid)
-        print(f"      processes left to {READER_USER} and ended: {left}")
+    # A second check on the machine (another checkout's suite) would end this
+    # one's processes with its own; one at a time, then.
+    import fcntl
+    with open(os.path.join(tempfile.gettempdir(), f"{READER_USER}.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            return subprocess.call(["runuser", "-u", READER_USER, "--"] + command, env=env)
+        finally:
+            left = end_processes_of(user.pw_uid)
+            print(f"      processes left to {READER_USER} and ended: {left}")
 
 
 def end_processes_of(uid):

@@ -285,12 +285,39 @@ std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text)
     return table;
 }
 
-std::optional<QByteArray> WorldRatesContents(const QByteArray &body, QDate today, QString *fault)
+TWorldTable WorldTableOver(const TWorldTable &kept, const TWorldTable &fresh)
+{
+    TWorldTable table;
+    const QDate oldest = fresh.Newest.addDays(-WorldRates::MaxAgeDays);
+    auto k = kept.Rates.begin();
+    auto f = fresh.Rates.begin();
+    while (k != kept.Rates.end() || f != fresh.Rates.end()) {
+        if (f == fresh.Rates.end() || (k != kept.Rates.end() && k->Code < f->Code)) {
+            if (k->Effective >= oldest)
+                table.Rates.push_back(*k);
+            ++k;
+        } else if (k == kept.Rates.end() || f->Code < k->Code) {
+            table.Rates.push_back(*f++);
+        } else {
+            // A kept rate newer than the body's is one the body has not caught up with.
+            table.Rates.push_back(k->Effective > f->Effective ? *k : *f);
+            ++k;
+            ++f;
+        }
+    }
+    for (const TWorldRate &rate : table.Rates)
+        if (!table.Newest.isValid() || rate.Effective > table.Newest)
+            table.Newest = rate.Effective;
+    return table;
+}
+
+std::optional<QByteArray> WorldRatesContents(const QByteArray &body, QDate today, QString *fault,
+                                             const TWorldTable &kept)
 {
     const std::optional<TWorldTable> table = ReadWorldRates(body, today, fault);
     if (!table)
         return std::nullopt;
-    return WorldTableText(*table);
+    return WorldTableText(WorldTableOver(kept, *table));
 }
 
 TWorldTable ReadWorldRatesFile(const QString &path)

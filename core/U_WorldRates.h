@@ -70,10 +70,19 @@ QByteArray WorldTableText(const TWorldTable &table);
 // stands twice.
 std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text);
 
-// What a fetched body keeps: its table's kept text, or nothing when it is
-// not a sane body (ReadWorldRates, with today); *fault then says why.
+// A fresh table laid over the kept one: each code at the newer of its two
+// entries (the fresh one on a tie), so that a body listing only the codes
+// revised mid-month loses none of the month's others. A kept code the fresh
+// table lacks stays while its rate is at most MaxAgeDays older than the
+// fresh table's newest, so that a code the UN drops goes within a season.
+TWorldTable WorldTableOver(const TWorldTable &kept, const TWorldTable &fresh);
+
+// What a fetched body keeps: its table laid over the kept one, in the kept
+// form, or nothing when it is not a sane body (ReadWorldRates, with today);
+// *fault then says why.
 std::optional<QByteArray> WorldRatesContents(const QByteArray &body, QDate today,
-                                             QString *fault = nullptr);
+                                             QString *fault = nullptr,
+                                             const TWorldTable &kept = {});
 
 // The kept table, or an empty one when the file is missing, too large or
 // not of the kept form.

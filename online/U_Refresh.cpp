@@ -105,11 +105,12 @@ bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &se
     return body && session.Keep(TDataKind::Rates, file.Write, *body);
 }
 
-TBodyKind WorldRatesBody(QDate today)
+TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
 {
-    return {WorldRates::MaxSize, [today](QByteArray &body, TBodyEnd) {
+    return {WorldRates::MaxSize, [today, kept = std::move(kept)](QByteArray &body, TBodyEnd) {
                 QString fault;
-                std::optional<QByteArray> contents = WorldRatesContents(body, today, &fault);
+                std::optional<QByteArray> contents =
+                    WorldRatesContents(body, today, &fault, kept);
                 if (!contents)
                     return fault.isEmpty() ? QStringLiteral("not the UN's rates") : fault;
                 body = *std::move(contents);
@@ -124,6 +125,7 @@ bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSessio
         || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
         return false;
     const std::optional<QByteArray> body =
-        session.Fetch(config.WorldRatesUrl, WorldRatesBody(UtcDate(now)));
+        session.Fetch(config.WorldRatesUrl,
+                      WorldRatesBody(UtcDate(now), ReadWorldRatesFile(file.Current())));
     return body && session.Keep(TDataKind::WorldRates, file.Write, *body);
 }

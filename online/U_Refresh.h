@@ -4,6 +4,7 @@
 #include "core/U_DateTime.h"
 #include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
+#include "core/U_WorldRates.h"
 #include "online/U_HttpFetch.h"
 
 #include <QByteArray>
@@ -83,9 +84,9 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
 bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
 
 // What a UN body must be: at most WorldRates::MaxSize, and a sane table
-// (ReadWorldRates) effective by today in universal time; it is turned into
-// the table's kept text (WorldRatesContents).
-TBodyKind WorldRatesBody(QDate today);
+// (ReadWorldRates) effective by today in universal time; it is laid over
+// the kept table and turned into the kept text (WorldRatesContents).
+TBodyKind WorldRatesBody(QDate today, TWorldTable kept = {});
 
 // Fetches the UN's table when its address is set, the kept one is due
 // (WorldRatesNeedRefresh) and its place may be replaced, and keeps the

@@ -32,6 +32,7 @@ private slots:
     void withoutTheTablesDollar();
     void parityOverTheRateFile();
     void midMonthRevision();
+    void partialBodyOverTheKeptTable();
     void newCodesTakeTheUnName();
     void labelNote_data();
     void labelNote();
@@ -358,6 +359,38 @@ void TestWorldRates::midMonthRevision()
     QCOMPARE(Cents(merged, "ARS"), std::round(1602 * 1.1415 * 100) / 100);
     QCOMPARE(merged.FromWorld.value(QStringLiteral("ARS")).Effective, QDate(2026, 11, 15));
     QCOMPARE(merged.FromWorld.value(QStringLiteral("NGN")).Effective, November);
+}
+
+void TestWorldRates::partialBodyOverTheKeptTable()
+{
+    // A body listing only the codes revised mid-month keeps the month's
+    // others from the kept table.
+    const std::optional<TWorldTable> kept =
+        ReadWorldTableText(*WorldRatesContents(RealCopy(), November));
+    QVERIFY(kept);
+    const std::optional<QByteArray> revised = WorldRatesContents(
+        Body({Entry("ARS", "1602", "15 Nov 2026")}), QDate(2026, 11, 20), nullptr, *kept);
+    QVERIFY(revised);
+    const std::optional<TWorldTable> table = ReadWorldTableText(*revised);
+    QVERIFY(table);
+    QCOMPARE(table->Rates.size(), size_t(151));
+    QCOMPARE(table->Newest, QDate(2026, 11, 15));
+    QCOMPARE(table->Find(u"ARS")->Rate, QStringLiteral("1602"));
+    QCOMPARE(table->Find(u"NGN")->Rate, kept->Find(u"NGN")->Rate);
+
+    // A kept rate newer than the body's stays; a code the UN no longer lists
+    // goes once its rate is older than the age limit.
+    TWorldTable older = *kept;
+    for (TWorldRate &rate : older.Rates)
+        rate.Effective = rate.Code == u"NGN" ? QDate(2026, 12, 1) : QDate(2026, 8, 1);
+    const TWorldTable over =
+        WorldTableOver(older, *ReadWorldRates(Body({Entry("ARS", "1700", "01 Dec 2026"),
+                                                     Entry("NGN", "1400", "01 Nov 2026")}),
+                                              std::nullopt));
+    QCOMPARE(over.Rates.size(), size_t(2));
+    QCOMPARE(over.Find(u"ARS")->Rate, QStringLiteral("1700"));
+    QCOMPARE(over.Find(u"NGN")->Rate, kept->Find(u"NGN")->Rate);
+    QCOMPARE(over.Newest, QDate(2026, 12, 1));
 }
 
 void TestWorldRates::newCodesTakeTheUnName()

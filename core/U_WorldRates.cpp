@@ -61,7 +61,8 @@ QDate IsoDay(QByteArrayView text)
 {
     const auto number = [text](qsizetype from, qsizetype size) {
         int value = 0;
-        const auto [end, error] = std::from_chars(text.data() + from, text.data() + from + size, value);
+        const auto [end, error] =
+            std::from_chars(text.data() + from, text.data() + from + size, value);
         return error == std::errc() && end == text.data() + from + size ? value : -1;
     };
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
@@ -397,7 +398,6 @@ TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
         if (!std::isfinite(perEuro) || perEuro <= 0)
             continue;
         merged.Rates.append(rate.Code + u'=' + RateText(perEuro, decimalSeparator));
-        merged.FromWorld.insert(rate.Code, TWorldOrigin{rate.Effective, rate.Name});
         merged.Origins.resize(size_t(merged.Rates.size()));
         merged.Origins.back() = {QString::fromLatin1(WorldSource), rate.Effective, rate.Name};
     }
@@ -411,18 +411,6 @@ QString FormatWorldDay(QDate day)
     if (!day.isValid() || months.size() != 12)
         return QString();
     return edition.WorldDay.arg(day.day()).arg(months[day.month() - 1]).arg(day.year());
-}
-
-QString WorldRateNote(const QHash<QString, TWorldOrigin> &fromWorld, QStringView first,
-                      QStringView second)
-{
-    const auto origin = [&fromWorld](QStringView code) {
-        const auto found = fromWorld.constFind(code.toString().toUpper());
-        return found == fromWorld.constEnd()
-                   ? TRateOrigin()
-                   : TRateOrigin{QString::fromLatin1(WorldSource), found->Effective, found->Name};
-    };
-    return WorldRateNote(first, origin(first), second, origin(second));
 }
 
 QString WorldRateNote(QStringView first, const TRateOrigin &firstOrigin, QStringView second,

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -96,18 +95,10 @@ bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now);
 // The same for the kept file at that path.
 bool WorldRatesNeedRefresh(const QString &path, TInstant now);
 
-// Where a merged rate came from.
-struct TWorldOrigin
-{
-    QDate Effective; // the UN rate's day
-    QString Name;    // the UN's name, for a code the catalogue does not know
-};
-
 struct TMergedRates
 {
-    TRateList Rates;                        // the rate table the window converts with
-    QHash<QString, TWorldOrigin> FromWorld; // the codes converted at a UN rate
-    std::vector<TRateOrigin> Origins;       // each line's, for the converter
+    TRateList Rates;                  // the rate table the window converts with
+    std::vector<TRateOrigin> Origins; // each line's, for the converter; none past the last UN line
 };
 
 // The source a merged line names when its rate is the UN's.
@@ -133,8 +124,6 @@ QString FormatWorldDay(QDate day);
 // What the update label adds when either chosen currency converts at a UN
 // rate: the codes and the rate's day; empty when both come from the rate
 // file. Two UN codes of different days are named each with its own.
-QString WorldRateNote(const QHash<QString, TWorldOrigin> &fromWorld, QStringView first,
-                      QStringView second);
 QString WorldRateNote(QStringView first, const TRateOrigin &firstOrigin, QStringView second,
                       const TRateOrigin &secondOrigin);
 

@@ -109,8 +109,7 @@ TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
 {
     return {WorldRates::MaxSize, [today, kept = std::move(kept)](QByteArray &body, TBodyEnd) {
                 QString fault;
-                std::optional<QByteArray> contents =
-                    WorldRatesContents(body, today, &fault, kept);
+                std::optional<QByteArray> contents = WorldRatesContents(body, today, &fault, kept);
                 if (!contents)
                     return fault.isEmpty() ? QStringLiteral("not the UN's rates") : fault;
                 body = *std::move(contents);
@@ -124,8 +123,7 @@ bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSessio
     if (config.WorldRatesUrl.isEmpty() || !WorldRatesNeedRefresh(file.Read, now)
         || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
         return false;
-    const std::optional<QByteArray> body =
-        session.Fetch(config.WorldRatesUrl,
-                      WorldRatesBody(UtcDate(now), ReadWorldRatesFile(file.Current())));
+    const std::optional<QByteArray> body = session.Fetch(
+        config.WorldRatesUrl, WorldRatesBody(UtcDate(now), ReadWorldRatesFile(file.Current())));
     return body && session.Keep(TDataKind::WorldRates, file.Write, *body);
 }

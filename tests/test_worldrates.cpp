@@ -97,6 +97,16 @@ double Cents(const TMergedRates &merged, const char *code)
     return std::round(amount * 100) / 100;
 }
 
+// Where the merged line of the code, in any case, came from (the rate file:
+// no source).
+TRateOrigin OriginOf(const TMergedRates &merged, QStringView code)
+{
+    for (qsizetype i = 0; i < merged.Rates.size(); ++i)
+        if (LineName(merged.Rates.at(i)).compare(code, Qt::CaseInsensitive) == 0)
+            return size_t(i) < merged.Origins.size() ? merged.Origins[size_t(i)] : TRateOrigin();
+    return {};
+}
+
 } // namespace
 
 void TestWorldRates::realCopyReads()
@@ -312,9 +322,10 @@ void TestWorldRates::crossRates()
     QVERIFY(world);
     const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
     QCOMPARE(Cents(merged, code.constData()), oneEuro);
-    QCOMPARE(merged.FromWorld.contains(QString::fromLatin1(code)), unRate);
+    QCOMPARE((OriginOf(merged, QString::fromLatin1(code)).Source == QLatin1String(WorldSource)),
+             unRate);
     if (unRate)
-        QCOMPARE(merged.FromWorld.value(QString::fromLatin1(code)).Effective, November);
+        QCOMPARE(OriginOf(merged, QString::fromLatin1(code)).Day, November);
     // The table's codes come first, as they did without the UN's.
     QCOMPARE(merged.Rates.value(1),
              QStringLiteral("USD=1") + Edition().OwnSeparator + QStringLiteral("1415"));
@@ -357,8 +368,8 @@ void TestWorldRates::midMonthRevision()
     QCOMPARE(world->Newest, QDate(2026, 11, 15));
     const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
     QCOMPARE(Cents(merged, "ARS"), std::round(1602 * 1.1415 * 100) / 100);
-    QCOMPARE(merged.FromWorld.value(QStringLiteral("ARS")).Effective, QDate(2026, 11, 15));
-    QCOMPARE(merged.FromWorld.value(QStringLiteral("NGN")).Effective, November);
+    QCOMPARE(OriginOf(merged, u"ARS").Day, QDate(2026, 11, 15));
+    QCOMPARE(OriginOf(merged, u"NGN").Day, November);
 }
 
 void TestWorldRates::partialBodyOverTheKeptTable()
@@ -385,7 +396,7 @@ void TestWorldRates::partialBodyOverTheKeptTable()
         rate.Effective = rate.Code == u"NGN" ? QDate(2026, 12, 1) : QDate(2026, 8, 1);
     const TWorldTable over =
         WorldTableOver(older, *ReadWorldRates(Body({Entry("ARS", "1700", "01 Dec 2026"),
-                                                     Entry("NGN", "1400", "01 Nov 2026")}),
+                                                    Entry("NGN", "1400", "01 Nov 2026")}),
                                               std::nullopt));
     QCOMPARE(over.Rates.size(), size_t(2));
     QCOMPARE(over.Find(u"ARS")->Rate, QStringLiteral("1700"));
@@ -399,7 +410,7 @@ void TestWorldRates::newCodesTakeTheUnName()
     QVERIFY(world);
     const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
     for (const char *code : {"XCG", "ZWG"}) {
-        const QString name = merged.FromWorld.value(QString::fromLatin1(code)).Name;
+        const QString name = OriginOf(merged, QString::fromLatin1(code)).Name;
         QCOMPARE(GetCurrencyIndex(QString::fromLatin1(code)), UnknownCurrencyRow());
         QCOMPARE(CoinOfRow(GetCurrencyIndex(QString::fromLatin1(code))), TCoin::Neutral);
         QCOMPARE(CurrencyEntryText(QString::fromLatin1(code), name),
@@ -452,7 +463,7 @@ void TestWorldRates::labelNote()
     const std::optional<TWorldTable> world = ReadWorldRates(RealCopy(), November);
     QVERIFY(world);
     const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
-    QCOMPARE(WorldRateNote(merged.FromWorld, first, second),
+    QCOMPARE(WorldRateNote(first, OriginOf(merged, first), second, OriginOf(merged, second)),
              Edition().DescriptionsInGerman ? german : english);
 }
 

@@ -23,8 +23,9 @@ struct TRefreshListener
 };
 
 // A start's online refresh on a thread of its own: the rates, then the
-// banner, in one session, then the UN's table in another. Destroying it stops it: a transfer ends
-// at once in any phase, a write under way is finished, and the thread is joined.
+// banner, in one session, then the UN's table in another. Destroying it
+// stops it: a transfer ends at once in any phase, a write under way is
+// finished, and the thread is joined.
 class TDownload
 {
 public:

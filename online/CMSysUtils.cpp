@@ -17,35 +17,55 @@ TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::mil
                      const TDownloadOptions &options, TWriteFile write, QObject *receiver,
                      TRefreshListener listener)
     : FConfig(config), FNow(now), FTime(time), FOptions(options), FWrite(std::move(write)),
-      FReceiver(receiver), FListener(std::move(listener))
+      FReceiver(receiver), FListener(std::move(listener)),
+      FRunning(FConfig.WorldRatesUrl.isEmpty() ? 1 : 2)
 {
+    // The UN's table comes from another host, on a worker of its own, so
+    // that neither source's server, stalling or failing, delays the other's.
     try {
-        FThread = std::jthread([this](std::stop_token stop) { Execute(stop); });
+        FThread = std::jthread([this](std::stop_token stop) { ExecuteMaker(stop); });
     } catch (const std::system_error &) {
-        FEnded = true;
+        Finished(QString());
+    }
+    if (FConfig.WorldRatesUrl.isEmpty())
+        return;
+    try {
+        FWorldThread = std::jthread([this](std::stop_token stop) { ExecuteWorld(stop); });
+    } catch (const std::system_error &) {
+        Finished(std::nullopt);
     }
 }
 
-void TDownload::Execute(const std::stop_token &stop)
+TDownloadOptions TDownload::OptionsFor(const std::stop_token &stop) const
 {
     TDownloadOptions options = FOptions;
     options.Stop = stop;
-    const auto kept = [this](TDataKind kind) {
-        if (FListener.Arrived)
-            Announce([arrived = FListener.Arrived, kind] { arrived(kind); });
-    };
-    TRefreshSession session(FTime, options, FWrite, kept);
-    const auto over = [this](TDataKind kind) {
-        if (FListener.Over)
-            Announce([over = FListener.Over, kind] { over(kind); });
-    };
+    return options;
+}
+
+void TDownload::Arrived(TDataKind kind)
+{
+    if (FListener.Arrived)
+        Announce([arrived = FListener.Arrived, kind] { arrived(kind); });
+}
+
+void TDownload::Over(TDataKind kind)
+{
+    if (FListener.Over)
+        Announce([over = FListener.Over, kind] { over(kind); });
+}
+
+void TDownload::ExecuteMaker(const std::stop_token &stop)
+{
+    TRefreshSession session(FTime, OptionsFor(stop), FWrite,
+                            [this](TDataKind kind) { Arrived(kind); });
     // A failed refresh changes nothing; a new kind of kept file is one more
     // step here.
     try {
         RefreshRates(FConfig, FNow, session);
     } catch (...) {
     }
-    over(TDataKind::Rates);
+    Over(TDataKind::Rates);
     QString fault;
     try {
         RefreshBanner(FConfig, FNow, session);
@@ -53,21 +73,32 @@ void TDownload::Execute(const std::stop_token &stop)
         fault = error.Message();
     } catch (...) {
     }
-    over(TDataKind::Banner);
-    // The UN's table comes last, in a session of its own: it never holds up
-    // the others, and a maker's server that found no answer or spent the
-    // time does not keep it from being tried.
-    if (!FConfig.WorldRatesUrl.isEmpty()) {
-        TRefreshSession world(FTime, options, FWrite, kept);
-        try {
-            RefreshWorldRates(FConfig, FNow, world);
-        } catch (...) {
-        }
-        over(TDataKind::WorldRates);
+    Over(TDataKind::Banner);
+    Finished(fault);
+}
+
+void TDownload::ExecuteWorld(const std::stop_token &stop)
+{
+    // A session of its own: a maker's server that found no answer or spent
+    // the time does not keep the UN's table from being tried.
+    TRefreshSession session(FTime, OptionsFor(stop), FWrite,
+                            [this](TDataKind kind) { Arrived(kind); });
+    try {
+        RefreshWorldRates(FConfig, FNow, session);
+    } catch (...) {
     }
+    Over(TDataKind::WorldRates);
+    Finished(std::nullopt);
+}
+
+void TDownload::Finished(const std::optional<QString> &fault)
+{
     {
         const std::lock_guard lock(FMutex);
-        FFault = fault;
+        if (fault)
+            FFault = *fault;
+        if (--FRunning > 0)
+            return;
         FEnded = true;
         if (FListening && FListener.Ended)
             QMetaObject::invokeMethod(FReceiver, FListener.Ended, Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class QObject;
@@ -22,10 +23,10 @@ struct TRefreshListener
     std::function<void()> Ended;                 // the whole refresh has ended
 };
 
-// A start's online refresh on a thread of its own: the rates, then the
-// banner, in one session, then the UN's table in another. Destroying it
-// stops it: a transfer ends at once in any phase, a write under way is
-// finished, and the thread is joined.
+// A start's online refresh: the rates, then the banner, in one session on
+// a thread of its own, and beside them the UN's table in another session on
+// a second thread. Destroying it stops it: a transfer ends at once in any
+// phase, a write under way is finished, and the threads are joined.
 class TDownload
 {
 public:
@@ -51,7 +52,13 @@ public:
     QString Fault();
 
 private:
-    void Execute(const std::stop_token &stop);
+    void ExecuteMaker(const std::stop_token &stop); // the rates, then the banner
+    void ExecuteWorld(const std::stop_token &stop); // the UN's table
+    TDownloadOptions OptionsFor(const std::stop_token &stop) const;
+    void Arrived(TDataKind kind);
+    void Over(TDataKind kind);
+    // A worker's end, with the banner's error (none from the UN's worker).
+    void Finished(const std::optional<QString> &fault);
     void Announce(std::function<void()> what);
 
     const TOnlineConfig FConfig;
@@ -67,9 +74,11 @@ private:
     bool FListening = false;
     bool FEnded = false;
     QString FFault;
-    // Last: its thread starts once the fields above are set, and is stopped
-    // and joined before they go.
+    int FRunning; // workers not yet finished
+    // Last: their threads start once the fields above are set, and are
+    // stopped and joined before they go.
     std::jthread FThread;
+    std::jthread FWorldThread;
 };
 
 // Opens a document or address with the desktop; true when that worked.

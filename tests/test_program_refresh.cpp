@@ -208,8 +208,11 @@ void TestProgramRefresh::windowAppearsWhenNothingAnswers()
     QVERIFY2(program.waitForFinished(2000), "closing the window did not end the program");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    // The rates were asked for, and the banner waits its turn behind them.
-    QCOMPARE(server.RequestedPaths(), QStringList{QStringLiteral("/ezb/c_rates.php")});
+    // The rates and, beside them, the UN's table were asked for; the banner
+    // waits its turn behind the rates.
+    QStringList requested = server.RequestedPaths();
+    requested.sort();
+    QCOMPARE(requested, QStringList({"/ezb/c_rates.php", "/un/rates.xml"}));
     QCOMPARE(ReadWholeFile(rateFile), old);
     QCOMPARE(FolderEntries(QFileInfo(rateFile).absolutePath()), files);
 }
@@ -304,8 +307,11 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     const TShownLine first =
         RunUntilShown(server, installed.ExecutablePath(), dataHome.path(), readOnly);
     QCOMPARE(first.size(), 5);
-    QCOMPARE(server.RequestedPaths(), QStringList({"/ezb/c_rates.php", "/banner/banners/count.txt",
-                                                   "/banner/banners/1.png", "/un/rates.xml"}));
+    // The maker's files in their order; the UN's table at any moment beside them.
+    QStringList requested = server.RequestedPaths();
+    QVERIFY(requested.removeOne(QStringLiteral("/un/rates.xml")));
+    QCOMPARE(requested, QStringList({"/ezb/c_rates.php", "/banner/banners/count.txt",
+                                     "/banner/banners/1.png"}));
     QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("rates.dat"))),
              TestRoutes::RatesBody);
     QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("Vallumo.dat"))), picture);

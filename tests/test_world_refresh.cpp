@@ -33,6 +33,8 @@ private slots:
     void bothSourcesMerge();
     void eachSourceStandsAlone_data();
     void eachSourceStandsAlone();
+    void neitherSourceWaitsForTheOther_data();
+    void neitherSourceWaitsForTheOther();
     void firstStartOfflineConvertsFromTheStarterTable();
     void labelStaysWhole();
     void typedSearchReachesEveryCode();
@@ -209,6 +211,49 @@ void TestWorldRefresh::eachSourceStandsAlone()
     const double dollar = bankTaken ? 1.1415 : 2;
     QCOMPARE(OneEuroIn(form, "ARS"), std::round(UnRate("ARS") * dollar * 100) / 100);
     QCOMPARE(OneEuroIn(form, "NOK"), bankTaken ? 11.23 : 20.0);
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+void TestWorldRefresh::neitherSourceWaitsForTheOther_data()
+{
+    QTest::addColumn<bool>("bankStalls");
+    QTest::newRow("rate address stalls, the UN's table comes") << true;
+    QTest::newRow("UN address stalls, the rates come") << false;
+}
+
+void TestWorldRefresh::neitherSourceWaitsForTheOther()
+{
+    // One server never answers and its fetch is given a minute: the other
+    // source's file is on disk and in the window while that fetch still hangs.
+    QFETCH(bool, bankStalls);
+    TTestHttpServer bank;
+    TTestHttpServer world;
+    if (bankStalls)
+        bank.Server().Get("/ezb/c_rates.php", TestRoutes::Route(bank, QStringLiteral("/stall")));
+    else
+        TestRoutes::ServeBody(bank, "/ezb/c_rates.php", BankRates());
+    if (bankStalls)
+        TestRoutes::ServeBody(world, "/un/rates.xml", ThisMonthsTable());
+    else
+        world.Server().Get("/un/rates.xml", TestRoutes::Route(world, QStringLiteral("/stall")));
+    bank.Start();
+    world.Start();
+    TStaleStart start(bank.Url(), world.Url());
+    start.Options.Download.StallTimeout = std::chrono::minutes(1);
+    start.Options.RefreshTime = std::chrono::minutes(1);
+    start.Options.StartUpTime = StartUpBudget;
+    TDialogRecorder dialogs;
+    const QString arrived = bankStalls ? start.Folder.FilePath(QStringLiteral("un-rates.dat"))
+                                       : start.Folder.RateFile();
+    const QByteArray expected = bankStalls ? ThisMonthsKeptTable() : BankRates();
+
+    TForm2 form(start.Options);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadWholeFile(arrived), expected, 20000);
+    QVERIFY(TForm2Probe::Refreshing(form));
+    const double dollar = bankStalls ? 2 : 1.1415;
+    const double perDollar = bankStalls ? UnRate("ARS") : 1539; // the kept November table
+    QTRY_COMPARE(OneEuroIn(form, "ARS"), std::round(perDollar * dollar * 100) / 100);
+    QVERIFY(TForm2Probe::Refreshing(form));
     QCOMPARE(dialogs.Shown.size(), 0);
 }
 

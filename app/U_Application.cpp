@@ -107,10 +107,12 @@ namespace {
 
 // When this start will fetch, libcurl loads on a background thread while
 // the application starts, instead of on the first download. Only a hint:
-// a guess that misses costs that download the loading time, no more.
-void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths, bool worldRates)
+// a guess that misses costs that download the loading time, no more. The
+// UN table, due once a month, is left out: telling would mean reading it
+// here at nearly every start, before the window reads it again.
+void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths)
 {
-    if (paths && OnlineRefreshDue(*paths, Now(), worldRates))
+    if (paths && OnlineRefreshDue(*paths, Now()))
         PreloadHttp();
 }
 
@@ -158,7 +160,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
         paths = ResolveDataPaths(executable, config.FolderWritable);
     if (paths)
         RemoveLeftoversOfKilledWrites(*paths);
-    PreloadHttpWhenDue(paths, !WorldRatesUrlOf(config).isEmpty());
+    PreloadHttpWhenDue(paths);
     QApplication application(argc, argv);
     // Ties the windows to the edition's menu entry.
     QGuiApplication::setDesktopFileName(Edition().DesktopId);

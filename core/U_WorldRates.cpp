@@ -30,6 +30,14 @@ constexpr TParity Parities[] = {
     {"XAF", "655.957"}, {"XOF", "655.957"}, {"XPF", "119.331742243"}, // 1000 / 8.38
 };
 
+// A rate line's value, written with "." by the program, as the table reads it.
+QString WithSeparator(QString value, QChar separator)
+{
+    if (separator != u'.')
+        value.replace(u'.', separator);
+    return value;
+}
+
 // Every start merges some 150 rates: the standard conversions take a tenth
 // of the time Qt's locale-aware ones do, and a rate is plain ASCII.
 QString RateText(double value, QChar separator)
@@ -37,10 +45,8 @@ QString RateText(double value, QChar separator)
     char digits[32];
     const auto [end, error] =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 12);
-    QString text = QString::fromLatin1(digits, error == std::errc() ? end - digits : 0);
-    if (separator != u'.')
-        text.replace(u'.', separator);
-    return text;
+    return WithSeparator(QString::fromLatin1(digits, error == std::errc() ? end - digits : 0),
+                         separator);
 }
 
 // A rate as the UN writes it (a decimal with a "."); 0 when it is none.
@@ -68,14 +74,6 @@ QDate IsoDay(QByteArrayView text)
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return QDate();
     return QDate(number(0, 4), number(5, 2), number(8, 2));
-}
-
-QString WithSeparator(const char *value, QChar separator)
-{
-    QString text = QString::fromLatin1(value);
-    if (separator != u'.')
-        text.replace(u'.', separator);
-    return text;
 }
 
 std::optional<double> RateOf(const TRateList &rates, QStringView code, QChar separator)
@@ -196,17 +194,16 @@ std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<
                 if (today && date > today->addDays(1))
                     return refuse(QStringLiteral("%1 effective %2, after tomorrow")
                                       .arg(code, date.toString(Qt::ISODate)));
-                auto [kept, added] = newest.try_emplace(
-                    code, TWorldRate{code, rate, date,
-                                     fields.value(QStringLiteral("name")).simplified()});
+                const TWorldRate entry{code, rate, date,
+                                       fields.value(QStringLiteral("name")).simplified()};
+                auto [kept, added] = newest.try_emplace(code, entry);
                 if (!added) {
                     TWorldRate &old = kept->second;
                     if (date == old.Effective && DecimalOf(rate) != DecimalOf(old.Rate))
                         return refuse(QStringLiteral("%1 at two rates on %2")
                                           .arg(code, date.toString(Qt::ISODate)));
                     if (date > old.Effective)
-                        old = TWorldRate{code, rate, date,
-                                         fields.value(QStringLiteral("name")).simplified()};
+                        old = entry;
                 }
                 if (!newestDate.isValid() || date > newestDate)
                     newestDate = date;
@@ -338,14 +335,22 @@ bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now)
     return !keptNewest.isValid() || keptNewest < QDate(today.year(), today.month(), 1);
 }
 
-bool WorldRatesNeedRefresh(const QString &path, TInstant now)
+std::optional<TWorldTable> WorldTableDue(const QString &path, TInstant now)
 {
     const TDateTime date = GetFileDate(path);
     // The cheap look first: a table written in the last eight hours is not
     // read for its date.
     if (!WorldRatesDue(date, QDate(), now))
-        return false;
-    return WorldRatesDue(date, date == 0 ? QDate() : ReadWorldRatesFile(path).Newest, now);
+        return std::nullopt;
+    TWorldTable kept = date == 0 ? TWorldTable{} : ReadWorldRatesFile(path);
+    if (!WorldRatesDue(date, kept.Newest, now))
+        return std::nullopt;
+    return kept;
+}
+
+bool WorldRatesNeedRefresh(const QString &path, TInstant now)
+{
+    return WorldTableDue(path, now).has_value();
 }
 
 QString LegalParity(QStringView code)
@@ -369,8 +374,7 @@ TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
         if (parity.isEmpty() || i == 0)
             merged.Rates.append(line);
         else
-            merged.Rates.append(name.toString() + u'='
-                                + WithSeparator(parity.toLatin1().constData(), decimalSeparator));
+            merged.Rates.append(name.toString() + u'=' + WithSeparator(parity, decimalSeparator));
     }
     if (world.Rates.empty())
         return merged;
@@ -388,8 +392,7 @@ TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
             continue;
         const QString parity = LegalParity(rate.Code);
         if (!parity.isEmpty()) {
-            merged.Rates.append(rate.Code + u'='
-                                + WithSeparator(parity.toLatin1().constData(), decimalSeparator));
+            merged.Rates.append(rate.Code + u'=' + WithSeparator(parity, decimalSeparator));
             continue;
         }
         if (!dollarsPerEuro)

@@ -92,7 +92,10 @@ TWorldTable ReadWorldRatesFile(const QString &path);
 // eight hours before now (or dated past FutureSkew ahead, as any kept file)
 // and its newest rate set before the current month in UTC.
 bool WorldRatesDue(TDateTime keptFileDate, QDate keptNewest, TInstant now);
-// The same for the kept file at that path.
+// The kept table at that path when it is due (an empty one for a missing
+// file), which a fetched body is laid over; nothing when it is not due.
+std::optional<TWorldTable> WorldTableDue(const QString &path, TInstant now);
+// Whether the kept file at that path is due.
 bool WorldRatesNeedRefresh(const QString &path, TInstant now);
 
 struct TMergedRates

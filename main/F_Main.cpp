@@ -192,6 +192,7 @@ void TForm2::ShowUpdateDate()
     // While the start's refresh may still bring newer rates, the label
     // says so after the date of the ones shown.
     // A chosen currency at a UN rate names that source and its day.
+    FNoteChoice = {FConverter.First(), FConverter.Second()};
     FWorldNote = WorldRateNoteOfChoice();
     lab_update->setText(Edition().UpdatePrefix
                         + FormatFileDate(GetRateFileDate(), FFormatSettings.Locale) + FWorldNote
@@ -248,8 +249,14 @@ QString TForm2::GetPickedCode(int position) const
 void TForm2::ed1Change(QObject *)
 {
     FConverter.Choose(cur1->Selection(), cur2->Selection());
-    if (FCreated && WorldRateNoteOfChoice() != FWorldNote)
-        ShowUpdateDate();
+    // The label's UN note follows a change of currency; a keystroke only
+    // compares the choice.
+    const std::pair choice{FConverter.First(), FConverter.Second()};
+    if (FCreated && choice != FNoteChoice) {
+        FNoteChoice = choice;
+        if (WorldRateNoteOfChoice() != FWorldNote)
+            ShowUpdateDate();
+    }
     // With no currency on either side there is nothing to convert.
     if (cur1->Selection() < 0 || cur2->Selection() < 0)
         return;

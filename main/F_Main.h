@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QToolButton;
@@ -147,8 +148,9 @@ private:
     std::unique_ptr<TDownload> FRefresh;
     // The rate file may still be replaced by it: the update label says so.
     bool FCheckingRates = false;
-    QString FWorldNote;    // the label's note on UN rates, as shown
-    bool FCreated = false; // the start-up sequence has run
+    QString FWorldNote;                      // the label's note on UN rates, as shown
+    std::pair<int, int> FNoteChoice{-1, -1}; // the chosen lines it was made for
+    bool FCreated = false;                   // the start-up sequence has run
     // What the refresh announced before it had (while a box of the start-up
     // was open), in order.
     QList<std::function<void()>> FAnnouncedMeanwhile;

@@ -120,10 +120,12 @@ TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
 bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.WorldRates;
-    if (config.WorldRatesUrl.isEmpty() || !WorldRatesNeedRefresh(file.Read, now)
-        || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
+    if (config.WorldRatesUrl.isEmpty())
         return false;
-    const std::optional<QByteArray> body = session.Fetch(
-        config.WorldRatesUrl, WorldRatesBody(UtcDate(now), ReadWorldRatesFile(file.Current())));
+    std::optional<TWorldTable> kept = WorldTableDue(file.Read, now);
+    if (!kept || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
+        return false;
+    const std::optional<QByteArray> body =
+        session.Fetch(config.WorldRatesUrl, WorldRatesBody(UtcDate(now), *std::move(kept)));
     return body && session.Keep(TDataKind::WorldRates, file.Write, *body);
 }

@@ -89,6 +89,7 @@ bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &se
 TBodyKind WorldRatesBody(QDate today, TWorldTable kept = {});
 
 // Fetches the UN's table when its address is set, the kept one is due
-// (WorldRatesNeedRefresh) and its place may be replaced, and keeps the
-// table a whole sane body gives. True only when a fetch was made and its file kept.
+// (WorldTableDue) and its place may be replaced, and keeps the table a
+// whole sane body gives, laid over the kept one. True only when a fetch was
+// made and its file kept.
 bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);

@@ -1,16 +1,13 @@
 # Copies a starter file (the rate file, the UN table) to TARGET unless one is
-# already there, and gives the copy TIME, when its rates were published (the
-# rate file: 6 July 2026, 16:00 in Frankfurt, 14:00 UTC), so that the update
-# label tells their true age and the first start with network replaces them.
+# already there, and gives the copy TIME, the instant its rates were set, so
+# that the update label tells their true age and the first start with
+# network replaces them.
 if(EXISTS "${TARGET}")
     return()
 endif()
 get_filename_component(target_dir "${TARGET}" DIRECTORY)
 get_filename_component(source_name "${SOURCE}" NAME)
 get_filename_component(target_name "${TARGET}" NAME)
-if(NOT DEFINED TIME)
-    set(TIME "2026-07-06 14:00:00 UTC")
-endif()
 file(COPY "${SOURCE}" DESTINATION "${target_dir}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(NOT source_name STREQUAL target_name)

@@ -1,9 +1,9 @@
 # Run by CPack after it made the Debian package (CPACK_POST_BUILD_SCRIPTS).
 #
 # With SOURCE_DATE_EPOCH set, CPack gives every file in the package that
-# time; the starter rate files and UN tables must keep the instant their rates were
-# published, which the update label shows. So the package is unpacked, those
-# files get their time back, and dpkg-deb packs it again: it sorts the
+# time; the starter rate files and UN tables must keep the instant their
+# rates were set, which the update label shows. So the package is unpacked,
+# those files get their time back, and dpkg-deb packs it again: it sorts the
 # entries, owns them by root and clamps times to SOURCE_DATE_EPOCH, which
 # leaves the earlier publishing time as it is.
 #

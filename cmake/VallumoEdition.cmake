@@ -80,12 +80,14 @@ function(vallumo_add_edition suffix folder)
         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${folder})
 
     # A first start without network still converts: lay the starter rate file
-    # and the starter UN table beside the executable, dated the day its rates were set, unless a rate
-    # file is there already (a fetched one is never overwritten).
+    # and the starter UN table beside the executable, each dated the day its
+    # rates were set, unless one is there already (a fetched one is never
+    # overwritten).
     add_custom_command(TARGET ${exe} POST_BUILD
         COMMAND ${CMAKE_COMMAND}
             -DSOURCE=${PROJECT_SOURCE_DIR}/resources/rates.dat
             -DTARGET=${PROJECT_BINARY_DIR}/${folder}/rates.dat
+            "-DTIME=${VALLUMO_STARTER_RATES_TIME}"
             -P ${PROJECT_SOURCE_DIR}/cmake/InstallStarterRates.cmake
         COMMAND ${CMAKE_COMMAND}
             -DSOURCE=${PROJECT_SOURCE_DIR}/resources/un-rates.dat

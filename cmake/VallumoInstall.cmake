@@ -21,10 +21,6 @@ set(VALLUMO_PROGRAM_DIR lib/vallumo)
 # again after CPack (PackageStarterTime.cmake).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The starter rates were published on 6 July 2026 at 16:00 in Frankfurt,
-# 14:00 UTC: an instant, whatever the time zone of the build.
-set(VALLUMO_STARTER_RATES_TIME "2026-07-06 14:00:00 UTC")
-
 # vallumo_install_edition(<suffix> <folder> <launcher>)
 function(vallumo_install_edition suffix folder launcher)
     set(dir ${VALLUMO_PROGRAM_DIR}/${folder})
@@ -34,13 +30,11 @@ function(vallumo_install_edition suffix folder launcher)
     install(TARGETS vallumo_${suffix} RUNTIME DESTINATION ${dir})
     # The starter rates keep the time they were set, so that the update label
     # tells their true age and the first start with network replaces them.
-    install(FILES ${PROJECT_SOURCE_DIR}/resources/rates.dat ${PROJECT_SOURCE_DIR}/resources/un-rates.dat
-            DESTINATION ${dir})
-    foreach(starter "rates.dat|${VALLUMO_STARTER_RATES_TIME}"
-                    "un-rates.dat|${VALLUMO_STARTER_WORLD_RATES_TIME}")
-        string(REPLACE "|" ";" starter "${starter}")
-        list(GET starter 0 name)
-        list(GET starter 1 time)
+    set(names rates.dat un-rates.dat)
+    list(TRANSFORM names PREPEND ${PROJECT_SOURCE_DIR}/resources/ OUTPUT_VARIABLE starters)
+    install(FILES ${starters} DESTINATION ${dir})
+    set(times "${VALLUMO_STARTER_RATES_TIME}" "${VALLUMO_STARTER_WORLD_RATES_TIME}")
+    foreach(name time IN ZIP_LISTS names times)
         install(CODE "
             set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/${name}\")
             execute_process(COMMAND touch -m -d \"${time}\" \"\${file}\"

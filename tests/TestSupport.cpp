@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "TestConfig.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -41,6 +43,18 @@ void TProgramFolder::WriteFile(const QString &name, const QByteArray &contents) 
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(contents) != contents.size())
         qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+void TProgramFolder::WriteStarterWorldRates() const
+{
+    WriteFile(QStringLiteral("un-rates.dat"),
+              ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+}
+
+void TProgramFolder::WriteStarterTables() const
+{
+    WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
+    WriteStarterWorldRates();
 }
 
 void TProgramFolder::SetFileTime(const QString &path, const QDateTime &time)

@@ -79,6 +79,9 @@ public:
 
     void WriteRates(const QByteArray &contents) const;
     void WriteFile(const QString &name, const QByteArray &contents) const;
+    // The starter UN table as the kept one; with the starter rate file too.
+    void WriteStarterWorldRates() const;
+    void WriteStarterTables() const;
     static void SetFileTime(const QString &path, const QDateTime &time);
 
     // Options for a main window living in this folder; the server address

@@ -174,9 +174,7 @@ private slots:
     void updateLabelWholeWithUnRates()
     {
         TProgramFolder folder;
-        folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
-        folder.WriteFile(QStringLiteral("un-rates.dat"),
-                         ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+        folder.WriteStarterTables();
         TDialogRecorder dialogs;
         TForm2 form(folder.Options());
         for (auto [picker, code] : {std::pair{form.cur1, "ZWG"}, std::pair{form.cur2, "XCG"}})

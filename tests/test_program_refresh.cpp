@@ -283,8 +283,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     installed.WriteRates(starter);
     const QDateTime starterTime(QDate(2026, 7, 6), QTime(14, 0), Qt::UTC);
     TProgramFolder::SetFileTime(installed.RateFile(), starterTime);
-    installed.WriteFile(QStringLiteral("un-rates.dat"),
-                        ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    installed.WriteStarterWorldRates();
     TProgramFolder::SetFileTime(installed.FilePath(QStringLiteral("un-rates.dat")),
                                 QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC));
     const QStringList installedFiles = QDir(installed.Path()).entryList(QDir::Files);
@@ -353,8 +352,7 @@ void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
     program.WriteRates("USD=2\r\n");
     program.WriteFile(QStringLiteral("Vallumo.dat"),
                       ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png")));
-    program.WriteFile(QStringLiteral("un-rates.dat"),
-                      ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    program.WriteStarterWorldRates();
     // A launcher elsewhere, in a folder that holds nothing else: the files
     // beside the link would be missing and due.
     TProgramFolder launchers;

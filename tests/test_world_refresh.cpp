@@ -98,8 +98,7 @@ struct TStaleStart
     TStaleStart(const QString &bankServer, const QString &worldServer)
     {
         Folder.WriteRates("USD=2\r\nNOK=20\r\n");
-        Folder.WriteFile(QStringLiteral("un-rates.dat"),
-                         ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+        Folder.WriteStarterWorldRates();
         const QDateTime stale = QDateTime::currentDateTime().addSecs(-9 * 3600);
         TProgramFolder::SetFileTime(Folder.RateFile(), stale);
         TProgramFolder::SetFileTime(Folder.FilePath(QStringLiteral("un-rates.dat")), stale);
@@ -260,9 +259,7 @@ void TestWorldRefresh::neitherSourceWaitsForTheOther()
 void TestWorldRefresh::firstStartOfflineConvertsFromTheStarterTable()
 {
     TProgramFolder folder;
-    folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
-    folder.WriteFile(QStringLiteral("un-rates.dat"),
-                     ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    folder.WriteStarterTables();
     TMainOptions options =
         folder.Options(QStringLiteral("http://127.0.0.1:%1").arg(ClosedLoopbackPort()));
     options.WorldRatesUrl = options.ServerUrl + QStringLiteral("/un/rates.xml");
@@ -279,9 +276,7 @@ void TestWorldRefresh::firstStartOfflineConvertsFromTheStarterTable()
 void TestWorldRefresh::labelStaysWhole()
 {
     TProgramFolder folder;
-    folder.WriteRates(ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
-    folder.WriteFile(QStringLiteral("un-rates.dat"),
-                     ReadWholeFile(QStringLiteral(VALLUMO_STARTER_WORLD_RATES)));
+    folder.WriteStarterTables();
     TDialogRecorder dialogs;
     TForm2 form(folder.Options());
     form.cur1->setCurrentIndex(Position(form.cur1, QStringLiteral("ZWG")));

@@ -96,8 +96,9 @@ void TForm2::RefreshOnlineData()
     // start, whatever the network or the disk does.
     if (!FRefresh->WaitUntil(started + FOptions.StartUpTime) && FRefresh->Listen()) {
         // Not yet: the window opens with the files as they are and takes in
-        // what comes later; what fails then shows nothing.
-        FCheckingRates = ratesDue;
+        // what comes later; what fails then shows nothing. The rate fetch
+        // may be over already while the rest still waits.
+        FCheckingRates = ratesDue && !FRefresh->FetchEnded(TDataKind::Rates);
         return;
     }
     // Ended in time: the start goes on with what it fetched. A broken

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <system_error>
 
 TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
@@ -51,8 +52,19 @@ void TDownload::Arrived(TDataKind kind)
 
 void TDownload::Over(TDataKind kind)
 {
-    if (FListener.Over)
-        Announce([over = FListener.Over, kind] { over(kind); });
+    // Kept and told in one step: a listener that starts meanwhile either
+    // finds it ended or hears of it, not both and not neither.
+    const std::lock_guard lock(FMutex);
+    FEndedFetches.push_back(kind);
+    if (FListening && FListener.Over)
+        QMetaObject::invokeMethod(
+            FReceiver, [over = FListener.Over, kind] { over(kind); }, Qt::QueuedConnection);
+}
+
+bool TDownload::FetchEnded(TDataKind kind)
+{
+    const std::lock_guard lock(FMutex);
+    return std::find(FEndedFetches.begin(), FEndedFetches.end(), kind) != FEndedFetches.end();
 }
 
 void TDownload::ExecuteMaker(const std::stop_token &stop)

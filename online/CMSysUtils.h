@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -47,6 +48,10 @@ public:
     // already ended: nothing will be heard.
     bool Listen();
 
+    // Whether that kind's fetch is over, whatever it brought: one that ended
+    // before Listen is not heard of.
+    bool FetchEnded(TDataKind kind);
+
     // The error that ended the banner's part (a counter that is no number);
     // empty for none. Read it once the refresh has ended.
     QString Fault();
@@ -74,7 +79,8 @@ private:
     bool FListening = false;
     bool FEnded = false;
     QString FFault;
-    int FRunning; // workers not yet finished
+    std::vector<TDataKind> FEndedFetches; // the kinds whose fetch is over
+    int FRunning;                         // workers not yet finished
     // Last: their threads start once the fields above are set, and are
     // stopped and joined before they go.
     std::jthread FThread;

@@ -148,6 +148,7 @@ private slots:
     void lateFailureChangesNothing_data();
     void lateFailureChangesNothing();
     void checkingEndsWithTheRateFetch();
+    void rateFetchOverBeforeTheWindowOpens();
     void badRatesOnDiskThenGoodOnesLate();
     void closingDuringTheFetch();
     void firstStartWithTheInformationBox();
@@ -406,6 +407,25 @@ void TestLateRefresh::checkingEndsWithTheRateFetch()
 
     QVERIFY2(sinceAnswer.elapsed() < 1000, qPrintable(QString::number(sinceAnswer.elapsed())));
     QTRY_VERIFY(server.RequestedPaths().contains(QStringLiteral("/banner/banners/count.txt")));
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+// A rate fetch that failed before the window opened, while the banner's
+// still waits, leaves no "checking" in the label from the first.
+void TestLateRefresh::rateFetchOverBeforeTheWindowOpens()
+{
+    TTestHttpServer server;
+    THeldAnswer counter; // never let go: it answers when the server stops
+    server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/missing")));
+    server.Server().Get("/banner/banners/count.txt", counter.Serve(server, 200, "1"));
+    server.Start();
+    const TStaleFolder stale(server);
+    TDialogRecorder dialogs;
+    TForm2 form(stale.Options);
+    QSignalSpy ended(&form, &TForm2::RefreshEnded);
+    QVERIFY(TForm2Probe::Refreshing(form));
+    QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(ended.count(), 0);
     QCOMPARE(dialogs.Shown.size(), 0);
 }

@@ -2,8 +2,8 @@
 // window: the rewrite, both conversions and the echo through ed2.
 
 #include "controls/TAmountEdit.h"
-#include "controls/U_AmountText.h"
 #include "controls/U_Dialogs.h"
+#include "core/U_AmountText.h"
 #include "main/F_Main.h"
 
 #include <QApplication>

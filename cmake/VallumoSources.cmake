@@ -13,8 +13,8 @@ set(VALLUMO_CORE_SOURCES
     core/TConverter.cpp core/TConverter.h
     core/U_LocalFile.cpp core/U_LocalFile.h
     core/U_WorldRates.cpp core/U_WorldRates.h
-    controls/U_AmountText.cpp controls/U_AmountText.h
-    controls/TTypedSearch.cpp controls/TTypedSearch.h
+    core/U_AmountText.cpp core/U_AmountText.h
+    core/TTypedSearch.cpp core/TTypedSearch.h
     online/CMSysUtils.cpp online/CMSysUtils.h
     online/U_CurlLibrary.cpp online/U_CurlLibrary.h
     online/U_HttpFetch.cpp online/U_HttpFetch.h

@@ -2,7 +2,7 @@
 
 #include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
-#include "controls/U_AmountText.h"
+#include "core/U_AmountText.h"
 
 #include <QAction>
 #include <QApplication>

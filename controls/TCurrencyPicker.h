@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/TPickerModel.h"
-#include "controls/TTypedSearch.h"
+#include "core/TTypedSearch.h"
 
 #include <QComboBox>
 #include <QList>

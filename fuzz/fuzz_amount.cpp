@@ -1,7 +1,7 @@
 // An amount field's text, typed or pasted: reading never fails, and the
 // canonical text of what was read reads back to a value whose canonical text
 // is the same.
-#include "controls/U_AmountText.h"
+#include "core/U_AmountText.h"
 
 #include <QLocale>
 

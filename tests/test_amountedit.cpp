@@ -2,7 +2,7 @@
 
 #include "controls/TAmountEdit.h"
 #include "controls/TSpinButton.h"
-#include "controls/U_AmountText.h"
+#include "core/U_AmountText.h"
 
 #include "controls/U_Fonts.h"
 #include <cmath>

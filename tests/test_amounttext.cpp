@@ -1,4 +1,4 @@
-#include "controls/U_AmountText.h"
+#include "core/U_AmountText.h"
 
 #include <QtTest>
 

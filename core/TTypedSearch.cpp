@@ -1,4 +1,4 @@
-#include "controls/TTypedSearch.h"
+#include "core/TTypedSearch.h"
 
 void TTypedSearch::KeyPressed(qint64 now)
 {

@@ -24,23 +24,34 @@ TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::mil
     // The UN's table comes from another host, on a worker of its own, so
     // that neither source's server, stalling or failing, delays the other's.
     try {
-        FThread = std::jthread([this](std::stop_token stop) { ExecuteMaker(stop); });
+        FThread = std::jthread([this] { ExecuteMaker(); });
     } catch (const std::system_error &) {
         Finished(QString());
     }
     if (FConfig.WorldRatesUrl.isEmpty())
         return;
     try {
-        FWorldThread = std::jthread([this](std::stop_token stop) { ExecuteWorld(stop); });
+        FWorldThread = std::jthread([this] { ExecuteWorld(); });
     } catch (const std::system_error &) {
         Finished(std::nullopt);
     }
 }
 
-TDownloadOptions TDownload::OptionsFor(const std::stop_token &stop) const
+TDownload::~TDownload()
+{
+    // Every worker is asked to stop before any is waited for: while one
+    // finishes a write under way, the other begins no fetch and no write.
+    FStop.request_stop();
+    if (FThread.joinable())
+        FThread.join();
+    if (FWorldThread.joinable())
+        FWorldThread.join();
+}
+
+TDownloadOptions TDownload::SessionOptions() const
 {
     TDownloadOptions options = FOptions;
-    options.Stop = stop;
+    options.Stop = FStop.get_token();
     return options;
 }
 
@@ -67,9 +78,9 @@ bool TDownload::FetchEnded(TDataKind kind)
     return std::find(FEndedFetches.begin(), FEndedFetches.end(), kind) != FEndedFetches.end();
 }
 
-void TDownload::ExecuteMaker(const std::stop_token &stop)
+void TDownload::ExecuteMaker()
 {
-    TRefreshSession session(FTime, OptionsFor(stop), FWrite,
+    TRefreshSession session(FTime, SessionOptions(), FWrite,
                             [this](TDataKind kind) { Arrived(kind); });
     // A failed refresh changes nothing; a new kind of kept file is one more
     // step here.
@@ -89,11 +100,12 @@ void TDownload::ExecuteMaker(const std::stop_token &stop)
     Finished(fault);
 }
 
-void TDownload::ExecuteWorld(const std::stop_token &stop)
+void TDownload::ExecuteWorld()
 {
     // A session of its own: a maker's server that found no answer or spent
-    // the time does not keep the UN's table from being tried.
-    TRefreshSession session(FTime, OptionsFor(stop), FWrite,
+    // the time does not keep the UN's table from being tried. The stop is
+    // the refresh's, shared with the other worker.
+    TRefreshSession session(FTime, SessionOptions(), FWrite,
                             [this](TDataKind kind) { Arrived(kind); });
     try {
         RefreshWorldRates(FConfig, FNow, session);

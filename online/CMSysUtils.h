@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -26,8 +27,10 @@ struct TRefreshListener
 
 // A start's online refresh: the rates, then the banner, in one session on
 // a thread of its own, and beside them the UN's table in another session on
-// a second thread. Destroying it stops it: a transfer ends at once in any
-// phase, a write under way is finished, and the threads are joined.
+// a second thread; both share one stop. Destroying it stops both before it
+// waits for either: a transfer ends at once in any phase, a write under way
+// is finished, no fetch or write begins after it, and the threads are
+// joined.
 class TDownload
 {
 public:
@@ -36,6 +39,7 @@ public:
     TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
               const TDownloadOptions &options, TWriteFile write, QObject *receiver,
               TRefreshListener listener);
+    ~TDownload();
     TDownload(const TDownload &) = delete;
     TDownload &operator=(const TDownload &) = delete;
 
@@ -57,9 +61,10 @@ public:
     QString Fault();
 
 private:
-    void ExecuteMaker(const std::stop_token &stop); // the rates, then the banner
-    void ExecuteWorld(const std::stop_token &stop); // the UN's table
-    TDownloadOptions OptionsFor(const std::stop_token &stop) const;
+    void ExecuteMaker(); // the rates, then the banner
+    void ExecuteWorld(); // the UN's table
+    // The options with the refresh's stop.
+    TDownloadOptions SessionOptions() const;
     void Arrived(TDataKind kind);
     void Over(TDataKind kind);
     // A worker's end, with the banner's error (none from the UN's worker).
@@ -81,8 +86,12 @@ private:
     QString FFault;
     std::vector<TDataKind> FEndedFetches; // the kinds whose fetch is over
     int FRunning;                         // workers not yet finished
+    // The one stop of both workers and their sessions: the threads' own
+    // stops would be asked one at a time as each thread goes, and a worker
+    // would go on fetching and writing while the close waits for the other.
+    std::stop_source FStop;
     // Last: their threads start once the fields above are set, and are
-    // stopped and joined before they go.
+    // joined before they go.
     std::jthread FThread;
     std::jthread FWorldThread;
 };

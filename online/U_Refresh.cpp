@@ -17,7 +17,8 @@ TRefreshSession::TRefreshSession(std::chrono::milliseconds time, const TDownload
 
 std::optional<QByteArray> TRefreshSession::Fetch(const QString &url, const TBodyKind &kind)
 {
-    if (FUnreachable || StopRequested(FOptions))
+    // After a close no request begins.
+    if (FUnreachable || Stopped())
         return std::nullopt;
     TDownloadOptions options = FOptions;
     options.Deadline = std::min(options.Deadline, FDeadline);
@@ -35,7 +36,7 @@ bool TRefreshSession::Keep(TDataKind kind, const QString &fileName, const QByteA
 {
     // A window that has closed waits for a write under way, but no new one
     // begins.
-    if (StopRequested(FOptions))
+    if (Stopped())
         return false;
     if (!(FWrite ? FWrite(fileName, bytes) : ReplaceFileContents(fileName, bytes))) {
         qCDebug(OnlineLog).noquote() << "did not replace" << LogText(fileName);
@@ -97,7 +98,8 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, 
 bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.Rates;
-    if (!RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
+    if (session.Stopped() || !RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write)
+        || !file.MakeWriteFolder())
         return false;
     // A feed's date is a day in universal time.
     const QDate today = UtcDate(now);
@@ -120,7 +122,7 @@ TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
 bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.WorldRates;
-    if (config.WorldRatesUrl.isEmpty())
+    if (config.WorldRatesUrl.isEmpty() || session.Stopped())
         return false;
     std::optional<TWorldTable> kept = WorldTableDue(file.Read, now);
     if (!kept || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())

@@ -50,6 +50,10 @@ public:
     // stopped; true when it is whole on disk.
     bool Keep(TDataKind kind, const QString &fileName, const QByteArray &bytes);
 
+    // Whether the refresh was stopped: a step then makes no folder, and
+    // Fetch and Keep do nothing.
+    bool Stopped() const { return StopRequested(FOptions); }
+
 private:
     TDownloadOptions FOptions;
     TDownloadOptions::TClock::time_point FDeadline;

@@ -132,7 +132,8 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
 void RefreshBanner(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.Banner;
-    if (BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write) && file.MakeWriteFolder())
+    if (!session.Stopped() && BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write)
+        && file.MakeWriteFolder())
         DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, session);
 }
 

@@ -142,4 +142,20 @@ void ServeOneBanner(TTestHttpServer &server, const QByteArray &picture)
                         });
 }
 
+httplib::Server::Handler THeldAnswer::Serve(TTestHttpServer &server, int status,
+                                            const QByteArray &body)
+{
+    using namespace std::chrono_literals;
+    return [this, &server, status, body = body.toStdString()](const httplib::Request &,
+                                                              httplib::Response &response) {
+        while (!FReleased.load())
+            if (server.WaitUntilStopping(20ms)) {
+                response.status = 503;
+                return;
+            }
+        response.status = status;
+        response.set_content(body, "text/plain");
+    };
+}
+
 } // namespace TestRoutes

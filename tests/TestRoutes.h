@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 // The answers a test server gives for downloads, good and bad, by name.
 // Stalling answers hold on until the server is stopped.
 namespace TestRoutes {
@@ -36,5 +38,17 @@ void ServeOneBanner(TTestHttpServer &server, const QByteArray &picture);
 // chunked, not.
 void ServeBody(TTestHttpServer &server, const std::string &path, const QByteArray &body,
                bool chunked = false);
+
+// An answer held back until the test lets it go; a server that is being
+// stopped meanwhile answers 503 instead.
+class THeldAnswer
+{
+public:
+    httplib::Server::Handler Serve(TTestHttpServer &server, int status, const QByteArray &body);
+    void Release() { FReleased = true; }
+
+private:
+    std::atomic<bool> FReleased{false};
+};
 
 } // namespace TestRoutes

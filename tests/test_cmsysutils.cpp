@@ -1,6 +1,7 @@
 // The system helpers: text positions, full paths, opening an address, and
 // DownloadFile and the download thread against the loopback server.
 
+#include "TestFeeds.h"
 #include "TestHttpServer.h"
 #include "TestPngWriter.h"
 #include "TestRoutes.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -40,6 +42,8 @@ private slots:
     void destroyEndsAStalledTransfer_data();
     void destroyEndsAStalledTransfer();
     void writeUnderWayIsFinished();
+    void closeWhileAWriteIsHeld_data();
+    void closeWhileAWriteIsHeld();
 };
 
 void TestCMSysUtils::getFullPath()
@@ -284,6 +288,111 @@ void TestCMSysUtils::writeUnderWayIsFinished()
     QCOMPARE(ReadWholeFile(folder.RateFile()), TestRoutes::RatesBody);
     QCOMPARE(server.RequestedPaths(), QStringList{QStringLiteral("/rates")});
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
+}
+
+void TestCMSysUtils::closeWhileAWriteIsHeld_data()
+{
+    QTest::addColumn<bool>("worldHeld"); // the UN table's write held, else the rate file's
+    QTest::newRow("UN table's write held, the rates answer after the close") << true;
+    QTest::newRow("rate file's write held, the UN table answers after the close") << false;
+}
+
+// The close comes while one worker writes and the other still waits for its
+// answer: both are asked to stop before either is waited for. The held write
+// is finished whole; the answer that comes after the close is written
+// nowhere, no request (the banner's neither) starts after it, and the close
+// is over once the held write is.
+void TestCMSysUtils::closeWhileAWriteIsHeld()
+{
+    QFETCH(bool, worldHeld);
+    TPngFixture grey;
+    grey.Samples = {128};
+    const QByteArray picture = WritePng(grey);
+    const QByteArray table = TestFeeds::WorldTableOfThisMonth();
+    const QString ratesPath = QStringLiteral("/ezb/c_rates.php");
+    const QString worldPath = QStringLiteral("/un/rates.xml");
+    TestRoutes::THeldAnswer late; // outlives the server's handlers
+    TTestHttpServer server;
+    if (worldHeld) {
+        server.Server().Get(ratesPath.toStdString(),
+                            late.Serve(server, 200, TestRoutes::RatesBody));
+        TestRoutes::ServeBody(server, worldPath.toStdString(), table);
+    } else {
+        TestRoutes::ServeBody(server, ratesPath.toStdString(), TestRoutes::RatesBody);
+        server.Server().Get(worldPath.toStdString(), late.Serve(server, 200, table));
+    }
+    TestRoutes::ServeOneBanner(server, picture);
+    server.Start();
+    // Every kept file is due by the refresh's clock, a day on.
+    TProgramFolder folder;
+    folder.WriteRates("JPY=160\r\n");
+    folder.WriteStarterWorldRates();
+    folder.WriteFile(QStringLiteral("Vallumo.dat"), "an old banner");
+    const QStringList names = FolderEntries(folder.Path());
+    QCOMPARE(names, (QStringList{"Vallumo.dat", "rates.dat", "un-rates.dat"}));
+    QList<QByteArray> old;
+    for (const QString &name : names)
+        old << ReadWholeFile(folder.FilePath(name));
+
+    const QString heldName =
+        worldHeld ? QStringLiteral("un-rates.dat") : QStringLiteral("rates.dat");
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    QByteArray heldBytes;
+    const TWriteFile write = [&](const QString &fileName, const QByteArray &bytes) {
+        if (QFileInfo(fileName).fileName() == heldName) {
+            heldBytes = bytes;
+            holding = true;
+            while (!release)
+                std::this_thread::sleep_for(10ms);
+        }
+        return ReplaceFileContents(fileName, bytes);
+    };
+    QList<TDataKind> over;
+    QObject receiver;
+    // The stall time-out is the program's own: the late answer waits for the
+    // test, not for the transfer to give up.
+    auto download = std::make_unique<TDownload>(
+        TOnlineConfig{server.Url(), server.Url() + ratesPath,
+                      ResolveDataPaths(folder.ExecutablePath()), server.Url() + worldPath},
+        Now() + 24h, 30s, TDownloadOptions(), write, &receiver,
+        TRefreshListener{{}, [&over](TDataKind kind) { over << kind; }, {}});
+    // Nothing is left waiting, whatever fails.
+    const auto letGo = qScopeGuard([&] {
+        release = true;
+        late.Release();
+    });
+    QVERIFY(download->Listen());
+    const QString latePath = worldHeld ? ratesPath : worldPath;
+    QTRY_VERIFY_WITH_TIMEOUT(holding && server.RequestedPaths().contains(latePath), 20000);
+
+    // The close, on a thread of its own: it waits for the held write.
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        download.reset();
+        closed = true;
+    });
+    // The stop ends the other worker's fetch at once; one that goes on ends
+    // only once its answer has come and been taken in.
+    const TDataKind lateKind = worldHeld ? TDataKind::Rates : TDataKind::WorldRates;
+    const bool stoppedByTheClose = QTest::qWaitFor([&] { return over.contains(lateKind); }, 5000);
+    late.Release();
+    static_cast<void>(QTest::qWaitFor([&] { return over.contains(lateKind); }, 5000));
+    const bool closedWhileHeld = closed;
+    release = true;
+    closer.join();
+
+    QVERIFY(!closedWhileHeld);
+    QStringList unlike; // the files that are not as they should be
+    for (int i = 0; i < names.size(); ++i)
+        if (ReadWholeFile(folder.FilePath(names[i])) != (names[i] == heldName ? heldBytes : old[i]))
+            unlike << names[i];
+    QCOMPARE(unlike.join(QStringLiteral(", ")), QString());
+    QCOMPARE(FolderEntries(folder.Path()), names);
+    QStringList asked = server.RequestedPaths();
+    asked.sort();
+    QCOMPARE(asked, (QStringList{ratesPath, worldPath}));
+    QVERIFY2(stoppedByTheClose, "the close did not stop the other worker's fetch");
 }
 
 QTEST_MAIN(TestCMSysUtils)

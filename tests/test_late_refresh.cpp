@@ -22,6 +22,7 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using TestRoutes::THeldAnswer;
 
 namespace {
 
@@ -36,29 +37,6 @@ QByteArray Picture(std::uint16_t red)
     picture.Samples = {red, 10, 20};
     return WritePng(picture);
 }
-
-// An answer held back until the test lets it go (or the server stops).
-class THeldAnswer
-{
-public:
-    httplib::Server::Handler Serve(TTestHttpServer &server, int status, const QByteArray &body)
-    {
-        return
-            [this, &server, status, body](const httplib::Request &, httplib::Response &response) {
-                while (!FReleased.load())
-                    if (server.WaitUntilStopping(20ms)) {
-                        response.status = 503;
-                        return;
-                    }
-                response.status = status;
-                response.set_content(body.toStdString(), "text/plain");
-            };
-    }
-    void Release() { FReleased = true; }
-
-private:
-    std::atomic<bool> FReleased{false};
-};
 
 // A start-up budget short enough that a test spends little time on it, and
 // long enough that a loopback answer given at once still makes it.

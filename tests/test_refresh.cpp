@@ -7,6 +7,7 @@
 #include "core/U_DateTime.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
+#include "online/U_banner.h"
 
 #include "core/Edition.h"
 
@@ -59,6 +60,8 @@ private slots:
     void oversizedRateFileIsReported();
     void sessionAfterAFailure_data();
     void sessionAfterAFailure();
+    void stoppedSessionBeginsNothing_data();
+    void stoppedSessionBeginsNothing();
     void startUpWithinTheDeadline_data();
     void startUpWithinTheDeadline();
 };
@@ -677,6 +680,51 @@ void TestRefresh::sessionAfterAFailure()
 
     QCOMPARE(second, secondFetched);
     QCOMPARE(server.RequestedPaths().contains(QStringLiteral("/rates")), secondFetched);
+}
+
+void TestRefresh::stoppedSessionBeginsNothing_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("rates") << "rates";
+    QTest::newRow("banner") << "banner";
+    QTest::newRow("UN table") << "world";
+}
+
+// A step of a refresh already stopped (a window closed while another worker
+// wrote) begins nothing: no request, not even the folder its file would go
+// into.
+void TestRefresh::stoppedSessionBeginsNothing()
+{
+    QFETCH(QString, step);
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/ezb/c_rates.php", TestRoutes::RatesBody);
+    TestRoutes::ServeBody(server, "/un/rates.xml", TestFeeds::WorldTableOfThisMonth());
+    TestRoutes::ServeOneBanner(server, "a picture");
+    server.Start();
+    TProgramFolder folder;
+    const auto missing = [&folder](const char *name) {
+        const QString path = folder.FilePath(QStringLiteral("store/") + QLatin1String(name));
+        return TDataFile{path, path};
+    };
+    const TOnlineConfig config{
+        server.Url(), QString(),
+        TDataPaths(missing("rates.dat"), missing("Vallumo.dat"), missing("un-rates.dat")),
+        server.Url() + QStringLiteral("/un/rates.xml")};
+    std::stop_source stop;
+    stop.request_stop();
+    TDownloadOptions options = QuickDownloadOptions();
+    options.Stop = stop.get_token();
+    TRefreshSession session(30s, options);
+
+    if (step == QLatin1String("rates"))
+        QVERIFY(!RefreshRates(config, Now(), session));
+    else if (step == QLatin1String("world"))
+        QVERIFY(!RefreshWorldRates(config, Now(), session));
+    else
+        RefreshBanner(config, Now(), session);
+
+    QCOMPARE(server.RequestCount(), 0);
+    QVERIFY(FolderEntries(folder.Path()).isEmpty());
 }
 
 void TestRefresh::startUpWithinTheDeadline_data()

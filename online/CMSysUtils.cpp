@@ -74,7 +74,8 @@ void TDownload::ExecuteMaker(const std::stop_token &stop)
     // A failed refresh changes nothing; a new kind of kept file is one more
     // step here.
     try {
-        RefreshRates(FConfig, FNow, session);
+        if (FFetchesRates)
+            RefreshRates(FConfig, FNow, session);
     } catch (...) {
     }
     Over(TDataKind::Rates);

@@ -11,6 +11,7 @@ set(VALLUMO_CORE_SOURCES
     core/U_DateTime.cpp core/U_DateTime.h
     core/U_Rates.cpp core/U_Rates.h
     core/TConverter.cpp core/TConverter.h
+    core/TUpdateNote.cpp core/TUpdateNote.h
     core/U_LocalFile.cpp core/U_LocalFile.h
     core/U_WorldRates.cpp core/U_WorldRates.h
     core/U_AmountText.cpp core/U_AmountText.h

@@ -30,7 +30,8 @@ TForm2::TForm2(const TMainOptions &options, QWidget *parent)
       FOptions(options),
       FPaths(options.Paths ? *options.Paths
                            : ResolveDataPaths(options.ExecutablePath, options.FolderWritable)),
-      FFormatSettings(TFormatSettings::FromLocale(QLocale())), FConverter(Edition().OwnSeparator)
+      FFormatSettings(TFormatSettings::FromLocale(QLocale())), FConverter(Edition().OwnSeparator),
+      FUpdateNote(FFormatSettings.Locale)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromLatin1(DesignCaption));
@@ -84,7 +85,6 @@ void TForm2::RefreshOnlineData()
     if (!OnlineRefreshDue(FPaths, now, !FOptions.WorldRatesUrl.isEmpty()))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
-    const bool ratesDue = RatesNeedRefresh(FPaths.Rates.Read, now);
     FRefresh = std::make_unique<TDownload>(
         TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl}, now,
         FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
@@ -96,9 +96,12 @@ void TForm2::RefreshOnlineData()
     // start, whatever the network or the disk does.
     if (!FRefresh->WaitUntil(started + FOptions.StartUpTime) && FRefresh->Listen()) {
         // Not yet: the window opens with the files as they are and takes in
-        // what comes later; what fails then shows nothing. The rate fetch
-        // may be over already while the rest still waits.
-        FCheckingRates = ratesDue && !FRefresh->FetchEnded(TDataKind::Rates);
+        // what comes later; what fails then shows nothing. The label says it
+        // checks only while a rate fetch runs: none may have been made (the
+        // rate file's place cannot be written, say), or it may be over
+        // already while the rest still waits.
+        FUpdateNote.SetChecking(FRefresh->FetchesRates()
+                                && !FRefresh->FetchEnded(TDataKind::Rates));
         return;
     }
     // Ended in time: the start goes on with what it fetched. A broken
@@ -121,7 +124,7 @@ void TForm2::FileReplaced(TDataKind kind)
 {
     switch (kind) {
     case TDataKind::Rates:
-        FCheckingRates = false;
+        FUpdateNote.SetChecking(false);
         TakeNewRates();
         break;
     case TDataKind::Banner: TakeNewBanner(); break;
@@ -133,8 +136,10 @@ void TForm2::FetchOver(TDataKind kind)
 {
     // The label's "checking" is the rate fetch's alone: once it is over,
     // whatever it brought, the label reads as after a start that waited.
-    if (kind == TDataKind::Rates && std::exchange(FCheckingRates, false)
-        && lab_update->text().endsWith(Edition().UpdateChecking))
+    if (kind != TDataKind::Rates)
+        return;
+    FUpdateNote.SetChecking(false);
+    if (FShowsChecking)
         ShowUpdateDate();
 }
 
@@ -190,23 +195,11 @@ void TForm2::TakeNewBanner()
 
 void TForm2::ShowUpdateDate()
 {
-    // While the start's refresh may still bring newer rates, the label
-    // says so after the date of the ones shown.
-    // A chosen currency at a UN rate names that source and its day.
-    FNoteChoice = {FConverter.First(), FConverter.Second()};
-    FWorldNote = WorldRateNoteOfChoice();
-    lab_update->setText(Edition().UpdatePrefix
-                        + FormatFileDate(GetRateFileDate(), FFormatSettings.Locale) + FWorldNote
-                        + (FCheckingRates ? Edition().UpdateChecking : QString()));
+    FUpdateNote.SetFileDate(GetRateFileDate());
+    FUpdateNote.SetChoice(FConverter);
+    FShowsChecking = FUpdateNote.Checking();
+    lab_update->setText(FUpdateNote.Text());
     lab_update->adjustSize();
-}
-
-QString TForm2::WorldRateNoteOfChoice() const
-{
-    const int first = FConverter.First();
-    const int second = FConverter.Second();
-    return WorldRateNote(FConverter.Code(first), FConverter.Origin(first), FConverter.Code(second),
-                         FConverter.Origin(second));
 }
 
 void TForm2::DrawBannerFile()
@@ -244,29 +237,23 @@ TPickerEntry TForm2::PickerEntry(int index) const
 
 QString TForm2::GetPickedCode(int position) const
 {
-    return cur1->EntryCode(position);
+    return FConverter.Code(position).toString();
 }
 
 void TForm2::ed1Change(QObject *)
 {
+    // The pickers' selections are the chosen lines, which the converter
+    // holds; it converts between their codes in its direction.
     FConverter.Choose(cur1->Selection(), cur2->Selection());
     // The label's UN note follows a change of currency; a keystroke only
     // compares the choice.
-    const std::pair choice{FConverter.First(), FConverter.Second()};
-    if (FCreated && choice != FNoteChoice) {
-        FNoteChoice = choice;
-        if (WorldRateNoteOfChoice() != FWorldNote)
-            ShowUpdateDate();
-    }
+    if (FCreated && FUpdateNote.SetChoice(FConverter))
+        ShowUpdateDate();
+    TAmountEdit *source = FConverter.FromSecond() ? ed2 : ed1;
+    TAmountEdit *target = FConverter.FromSecond() ? ed1 : ed2;
     // With no currency on either side there is nothing to convert.
-    if (cur1->Selection() < 0 || cur2->Selection() < 0)
-        return;
-    const bool second = FConverter.FromSecond();
-    TAmountEdit *source = second ? ed2 : ed1;
-    TAmountEdit *target = second ? ed1 : ed2;
-    const QString sourceCode = GetPickedCode((second ? cur2 : cur1)->Selection());
-    const QString targetCode = GetPickedCode((second ? cur1 : cur2)->Selection());
-    target->SetValue(FConverter.ConvertAmount(sourceCode, targetCode, double(source->Value())));
+    if (const std::optional<double> amount = FConverter.Convert(double(source->Value())))
+        target->SetValue(*amount);
 }
 
 void TForm2::ed1Enter(QObject *)

@@ -2,6 +2,7 @@
 
 #include "controls/TPickerModel.h"
 #include "core/TConverter.h"
+#include "core/TUpdateNote.h"
 #include "core/U_DateTime.h"
 #include "core/U_Format.h"
 #include "core/U_Rates.h"
@@ -84,9 +85,10 @@ public:
     void SpeedButton1Click(QObject *sender);
     void Image4Click(QObject *sender);
 
-    // The calculator's operations; the converter does the sums.
+    // The calculator's operations; the converter does the sums and knows
+    // the codes.
     void FillCurrencyPickers();
-    // The currency code of an entry, as the pickers carry it.
+    // The currency code of an entry: its line's name in the converter's table.
     QString GetPickedCode(int position) const;
     TDateTime GetRateFileDate() const;
 
@@ -130,7 +132,6 @@ private:
     void TakeNewBanner();
     TPickerEntry PickerEntry(int index) const;
     void ShowUpdateDate();
-    QString WorldRateNoteOfChoice() const;
     void DrawBannerFile();
     TInstant CurrentTime() const;
     QString ProgramFolder() const;
@@ -146,11 +147,10 @@ private:
     bool FShownOnce = false;
     // The start's refresh, while it may still bring files.
     std::unique_ptr<TDownload> FRefresh;
-    // The rate file may still be replaced by it: the update label says so.
-    bool FCheckingRates = false;
-    QString FWorldNote;                      // the label's note on UN rates, as shown
-    std::pair<int, int> FNoteChoice{-1, -1}; // the chosen lines it was made for
-    bool FCreated = false;                   // the start-up sequence has run
+    // What the update label says; whether what it shows says "checking".
+    TUpdateNote FUpdateNote;
+    bool FShowsChecking = false;
+    bool FCreated = false; // the start-up sequence has run
     // What the refresh announced before it had (while a box of the start-up
     // was open), in order.
     QList<std::function<void()>> FAnnouncedMeanwhile;

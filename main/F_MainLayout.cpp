@@ -98,9 +98,9 @@ void TForm2::DescribeControls()
     // A screen reader in one field hears the other's result after a pause.
     for (auto [field, picker] : {std::pair{ed1, cur1}, std::pair{ed2, cur2}}) {
         MarkAsAmount(field);
-        AnnounceResult(field, [field, picker] {
+        AnnounceResult(field, [this, field, picker] {
             // The amount and its currency's name ("185,310.00 Japanese Yen").
-            const QString code = picker->EntryCode(picker->Selection());
+            const QString code = GetPickedCode(picker->Selection());
             const QString name = GetCurrencyDescription(GetCurrencyIndex(code));
             return field->text() + QLatin1Char(' ') + (name.isEmpty() ? code : name);
         });

@@ -85,7 +85,8 @@ void TDownload::ExecuteMaker()
     // A failed refresh changes nothing; a new kind of kept file is one more
     // step here.
     try {
-        RefreshRates(FConfig, FNow, session);
+        if (FFetchesRates)
+            RefreshRates(FConfig, FNow, session);
     } catch (...) {
     }
     Over(TDataKind::Rates);

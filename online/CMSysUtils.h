@@ -56,6 +56,11 @@ public:
     // before Listen is not heard of.
     bool FetchEnded(TDataKind kind);
 
+    // Whether this refresh fetches the rates at all (RatesFetchDue, decided
+    // when it starts): a rate file that is not due, whose place cannot be
+    // replaced or that has no address is not fetched.
+    bool FetchesRates() const { return FFetchesRates; }
+
     // The error that ended the banner's part (a counter that is no number);
     // empty for none. Read it once the refresh has ended.
     QString Fault();
@@ -78,6 +83,7 @@ private:
     const TWriteFile FWrite;
     QObject *const FReceiver;
     const TRefreshListener FListener;
+    const bool FFetchesRates = RatesFetchDue(FConfig, FNow);
 
     std::mutex FMutex;
     std::condition_variable FEndedSignal;

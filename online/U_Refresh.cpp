@@ -68,7 +68,9 @@ QString RateUrl(const QString &serverUrl)
 
 QString RatesUrlOf(const TOnlineConfig &config)
 {
-    return config.RatesUrl.isEmpty() ? RateUrl(config.ServerUrl) : config.RatesUrl;
+    if (!config.RatesUrl.isEmpty())
+        return config.RatesUrl;
+    return config.ServerUrl.isEmpty() ? QString() : RateUrl(config.ServerUrl);
 }
 
 std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, TBodyEnd end,
@@ -95,11 +97,17 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, 
     return contents;
 }
 
+bool RatesFetchDue(const TOnlineConfig &config, TInstant now)
+{
+    const TDataFile &file = config.Paths.Rates;
+    return RatesNeedRefresh(file.Read, now) && MayReplaceFile(file.Write)
+           && !RatesUrlOf(config).isEmpty();
+}
+
 bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.Rates;
-    if (session.Stopped() || !RatesNeedRefresh(file.Read, now) || !MayReplaceFile(file.Write)
-        || !file.MakeWriteFolder())
+    if (session.Stopped() || !RatesFetchDue(config, now) || !file.MakeWriteFolder())
         return false;
     // A feed's date is a day in universal time.
     const QDate today = UtcDate(now);

@@ -18,9 +18,9 @@
 // Where the program's online data comes from and goes to.
 struct TOnlineConfig
 {
-    QString ServerUrl;          // scheme, host and optional port, no trailing slash
-    QString RatesUrl = {};      // the rate address; empty: RateUrl(ServerUrl)
-    TDataPaths Paths = {};      // the kept files' places, resolved once at start-up
+    QString ServerUrl;     // scheme, host and optional port, no trailing slash
+    QString RatesUrl = {}; // the rate address; empty: RateUrl(ServerUrl), none without a server
+    TDataPaths Paths = {}; // the kept files' places, resolved once at start-up
     QString WorldRatesUrl = {}; // the UN's operational rates; empty: not fetched
 };
 
@@ -71,7 +71,7 @@ TBodyKind RateFileBody(QDate today);
 QString RateUrl(const QString &serverUrl);
 
 // The address the rate refresh fetches: the configured one, or the one on
-// the maker's server.
+// the maker's server; empty when neither is set.
 QString RatesUrlOf(const TOnlineConfig &config);
 
 // What a fetched rate body puts into the rate file, told by its content: a
@@ -82,9 +82,13 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
                                            TBodyEnd end = TBodyEnd::Closed,
                                            QString *fault = nullptr);
 
-// Fetches the rate file when it is due (RatesNeedRefresh) and its place may
-// be replaced, and keeps what RateFileContents makes of the body. True only
-// when a fetch was made and its file kept.
+// Whether RefreshRates fetches at all: the rate file is due
+// (RatesNeedRefresh), its place may be replaced and there is a rate address.
+// The window says it checks for newer rates only while such a fetch runs.
+bool RatesFetchDue(const TOnlineConfig &config, TInstant now);
+
+// Fetches the rate file when RatesFetchDue, and keeps what RateFileContents
+// makes of the body. True only when a fetch was made and its file kept.
 bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
 
 // What a UN body must be: at most WorldRates::MaxSize, and a sane table

@@ -6,9 +6,11 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
+#include "core/U_DataFiles.h"
 #include "core/U_DateTime.h"
 #include "core/U_LocalFile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -19,7 +21,13 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using TestRoutes::THeldAnswer;
@@ -108,6 +116,52 @@ private:
     QElapsedTimer FBound;
 };
 
+// Makes a file that cannot be replaced, for whoever runs the test: by its
+// mode for a user, by the file system's immutable flag for root (who writes
+// any file whatever its mode). Undone when it goes.
+class TUnreplaceableFile
+{
+public:
+    explicit TUnreplaceableFile(const QString &path) : FPath(path)
+    {
+        if (::geteuid() != 0) {
+            Made = QFile::setPermissions(FPath, QFileDevice::ReadOwner);
+            return;
+        }
+        const int handle = ::open(QFile::encodeName(FPath).constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        if (handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0) {
+            FFlags = flags;
+            flags |= FS_IMMUTABLE_FL;
+            Made = ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (handle >= 0)
+            ::close(handle);
+    }
+    TUnreplaceableFile(const TUnreplaceableFile &) = delete;
+    TUnreplaceableFile &operator=(const TUnreplaceableFile &) = delete;
+    ~TUnreplaceableFile()
+    {
+        if (!Made)
+            return;
+        if (::geteuid() != 0) {
+            QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return;
+        }
+        const int handle = ::open(QFile::encodeName(FPath).constData(), O_RDONLY | O_CLOEXEC);
+        if (handle >= 0) {
+            ::ioctl(handle, FS_IOC_SETFLAGS, &FFlags);
+            ::close(handle);
+        }
+    }
+
+    bool Made = false;
+
+private:
+    QString FPath;
+    int FFlags = 0;
+};
+
 } // namespace
 
 // The window never waits for the network longer than its start-up budget:
@@ -127,6 +181,8 @@ private slots:
     void lateFailureChangesNothing();
     void checkingEndsWithTheRateFetch();
     void rateFetchOverBeforeTheWindowOpens();
+    void noCheckingWithoutARateFetch_data();
+    void noCheckingWithoutARateFetch();
     void badRatesOnDiskThenGoodOnesLate();
     void closingDuringTheFetch();
     void firstStartWithTheInformationBox();
@@ -405,6 +461,67 @@ void TestLateRefresh::rateFetchOverBeforeTheWindowOpens()
     QVERIFY(TForm2Probe::Refreshing(form));
     QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(ended.count(), 0);
+    QCOMPARE(dialogs.Shown.size(), 0);
+}
+
+// Stale rates that the refresh does not fetch are not being checked: the
+// label never says so, although the rest of the refresh still waits behind
+// the window (the banner's answer, or the UN's).
+void TestLateRefresh::noCheckingWithoutARateFetch_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::newRow("rates.dat cannot be replaced") << "read-only";
+    QTest::newRow("its place in the user's store is a folder") << "store folder";
+    QTest::newRow("no rate address") << "no address";
+}
+
+void TestLateRefresh::noCheckingWithoutARateFetch()
+{
+    QFETCH(QString, why);
+    TTestHttpServer server;
+    THeldAnswer held; // never let go: it answers when the server stops
+    server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/missing")));
+    server.Server().Get("/banner/banners/count.txt", held.Serve(server, 200, "1"));
+    server.Server().Get("/un/rates.xml", held.Serve(server, 404, "missing"));
+    server.Start();
+    const TStaleFolder stale(server);
+    TMainOptions options = stale.Options;
+    // The window opens at once, before the refresh's worker has got far.
+    options.StartUpTime = 0ms;
+    std::optional<TUnreplaceableFile> readOnly;
+    if (why == QLatin1String("read-only")) {
+        readOnly.emplace(stale.Folder.RateFile());
+        if (!readOnly->Made)
+            QSKIP("this file system keeps no file from its owner");
+        QVERIFY(!MayReplaceFile(stale.Folder.RateFile()));
+    } else if (why == QLatin1String("store folder")) {
+        TDataPaths paths =
+            ResolveDataPaths(options.ExecutablePath, [](const QString &) { return true; });
+        const QString store = stale.Folder.FilePath(QStringLiteral("store"));
+        QVERIFY(QDir().mkpath(store + QStringLiteral("/rates.dat")));
+        paths.Rates.Write = store + QStringLiteral("/rates.dat");
+        options.Paths = paths;
+    } else {
+        // The banner is on the maker's server too: the UN's table waits.
+        options.ServerUrl.clear();
+        options.WorldRatesUrl = server.Url() + QStringLiteral("/un/rates.xml");
+    }
+    TDialogRecorder dialogs;
+
+    TForm2 form(options);
+    QVERIFY(TForm2Probe::Refreshing(form));
+    QCOMPARE(form.lab_update->text(), stale.Label());
+    QCOMPARE(form.ed2->text(), QStringLiteral("0.50"));
+    // Nor later, once the fetch still waiting has been asked for.
+    const QString waiting = why == QLatin1String("no address")
+                                ? QStringLiteral("/un/rates.xml")
+                                : QStringLiteral("/banner/banners/count.txt");
+    QTRY_VERIFY(server.RequestedPaths().contains(waiting));
+    QCoreApplication::processEvents();
+    QCOMPARE(form.lab_update->text(), stale.Label());
+    QVERIFY(!server.RequestedPaths().contains(QStringLiteral("/ezb/c_rates.php")));
+    QVERIFY(TForm2Probe::Refreshing(form));
+    QCOMPARE(ReadWholeFile(stale.Folder.RateFile()), OldRates);
     QCOMPARE(dialogs.Shown.size(), 0);
 }
 

@@ -70,6 +70,13 @@ void TestRefresh::rateAddress()
 {
     QCOMPARE(RateUrl(QStringLiteral("http://www.example.com")),
              QStringLiteral("http://www.example.com/ezb/c_rates.php"));
+    const QString feed = QStringLiteral("https://rates.example.org/daily.xml");
+    QCOMPARE(RatesUrlOf({QStringLiteral("http://www.example.com")}),
+             QStringLiteral("http://www.example.com/ezb/c_rates.php"));
+    QCOMPARE(RatesUrlOf({QStringLiteral("http://www.example.com"), feed}), feed);
+    QCOMPARE(RatesUrlOf({QString(), feed}), feed);
+    // Without a server and an address there is nothing to fetch the rates from.
+    QCOMPARE(RatesUrlOf({QString()}), QString());
 }
 
 void TestRefresh::refresh_data()
@@ -124,6 +131,8 @@ void TestRefresh::refresh()
     }
     const TOnlineConfig config{server.Url(), QString(), ResolveDataPaths(folder.ExecutablePath())};
 
+    // What the window is told before the fetch is what the fetch does.
+    QCOMPARE(RatesFetchDue(config, now), expectRequest);
     TRefreshSession session = QuickSession();
     const bool result = RefreshRates(config, now, session);
 

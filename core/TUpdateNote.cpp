@@ -1,0 +1,74 @@
+#include "core/TUpdateNote.h"
+
+#include "core/Edition.h"
+#include "core/U_WorldRates.h"
+
+#include <utility>
+
+TChosenRate ChosenRate(const TConverter &converter, int line)
+{
+    return {converter.Code(line).toString(), converter.Origin(line)};
+}
+
+TUpdateNote::TUpdateNote(QLocale locale) : FLocale(std::move(locale))
+{
+}
+
+bool TUpdateNote::SetFileDate(TDateTime date)
+{
+    // A file date is a reading in two-second steps: equal or not.
+    return std::exchange(FFileDate, date) != date;
+}
+
+bool TUpdateNote::SetChoice(const TChosenRate &first, const TChosenRate &second)
+{
+    // A keystroke sets the same choice again: only a new one makes a note.
+    if (first == FFirst && second == FSecond)
+        return false;
+    FFirst = first;
+    FSecond = second;
+    QString note = WorldRateNote(FFirst.Code, FFirst.Origin, FSecond.Code, FSecond.Origin);
+    if (note == FWorldNote)
+        return false;
+    FWorldNote = std::move(note);
+    return true;
+}
+
+bool TUpdateNote::SetChoice(const TConverter &converter)
+{
+    // Every keystroke comes here: the same choice costs no copy of a code.
+    const auto same = [&converter](int line, const TChosenRate &chosen) {
+        return converter.Code(line) == chosen.Code && converter.Origin(line) == chosen.Origin;
+    };
+    const int first = converter.First();
+    const int second = converter.Second();
+    if (same(first, FFirst) && same(second, FSecond))
+        return false;
+    return SetChoice(ChosenRate(converter, first), ChosenRate(converter, second));
+}
+
+bool TUpdateNote::SetChecking(bool checking)
+{
+    return std::exchange(FChecking, checking) != checking;
+}
+
+bool TUpdateNote::SetRatesDay(QDate ratesDay, QDate utcToday)
+{
+    FRatesAgeDays = ratesDay.isValid() && utcToday.isValid()
+                        ? std::optional<qint64>(ratesDay.daysTo(utcToday))
+                        : std::nullopt;
+    return false;
+}
+
+bool TUpdateNote::SetCheckOutcome(std::optional<TRateCheck> outcome)
+{
+    FCheckOutcome = outcome;
+    return false;
+}
+
+QString TUpdateNote::Text() const
+{
+    const TEditionTexts &edition = Edition();
+    return edition.UpdatePrefix + FormatFileDate(FFileDate, FLocale) + FWorldNote
+           + (FChecking ? edition.UpdateChecking : QString());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/TConverter.h"
+#include "core/U_DateTime.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// One chosen currency as the update label sees it: its code as the rate
+// line writes it, and where its rate came from.
+struct TChosenRate
+{
+    QString Code;
+    TRateOrigin Origin;
+    friend bool operator==(const TChosenRate &, const TChosenRate &) = default;
+};
+
+// The currency of that line of the converter's table (none past its end).
+TChosenRate ChosenRate(const TConverter &converter, int line);
+
+// How a check for newer rates that the user asked for ended.
+enum class TRateCheck {
+    Newer,   // newer rates came and were taken in
+    Current, // the rates shown were the newest to be had
+    Failed,  // no answer, or nothing that could be used
+};
+
+// What the update label says, without the label: the edition's prefix, the
+// rate file's date in the user's formats, a note for each chosen currency
+// that converts at a UN rate (its code and the rate's day), and "checking"
+// while a rate fetch runs. The window sets what it knows and shows Text().
+class TUpdateNote
+{
+public:
+    // The date in the locale's short date and long time formats: the
+    // user's, as read when the program starts.
+    explicit TUpdateNote(QLocale locale = QLocale());
+
+    // Each setter returns true when the text changed.
+    bool SetFileDate(TDateTime date); // 0: no rate file
+    bool SetChoice(const TChosenRate &first, const TChosenRate &second);
+    // The converter's chosen lines.
+    bool SetChoice(const TConverter &converter);
+    // True only while a rate fetch runs, never for one that was not made.
+    bool SetChecking(bool checking);
+
+    // Room for what the label is to say next; neither is shown yet.
+    // The day the rates shown are of, and today, both in universal time:
+    // their age in days.
+    bool SetRatesDay(QDate ratesDay, QDate utcToday);
+    // How the last check the user asked for ended; nothing: none was asked.
+    bool SetCheckOutcome(std::optional<TRateCheck> outcome);
+
+    bool Checking() const { return FChecking; }
+    QString Text() const;
+
+private:
+    QLocale FLocale;
+    TDateTime FFileDate = 0;
+    TChosenRate FFirst;
+    TChosenRate FSecond;
+    QString FWorldNote; // made when the choice changes, not per text
+    bool FChecking = false;
+    std::optional<qint64> FRatesAgeDays;
+    std::optional<TRateCheck> FCheckOutcome;
+};

@@ -1,0 +1,180 @@
+// Compiled once, linked and run as each edition: what the update label says,
+// with the texts of the edition the test was linked as.
+
+#include "core/Edition.h"
+#include "core/TUpdateNote.h"
+#include "core/U_WorldRates.h"
+
+#include <QtTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(TChosenRate)
+Q_DECLARE_METATYPE(std::optional<TRateCheck>)
+
+namespace {
+
+const bool German = &Edition() == &GermanEdition();
+
+const QLocale Us(QLocale::English, QLocale::UnitedStates);
+const QDate November(2026, 11, 1);
+
+TDateTime At(QDate day, QTime time)
+{
+    return DateTimeFromQDateTime(QDateTime(day, time, Qt::UTC));
+}
+
+// A currency of the rate file, and one at the UN's rate of that day.
+TChosenRate Own(const char *code)
+{
+    return {QString::fromLatin1(code), {}};
+}
+
+TChosenRate Un(const char *code, QDate day = November)
+{
+    return {QString::fromLatin1(code), {QString::fromLatin1(WorldSource), day}};
+}
+
+} // namespace
+
+class TestUpdateNote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The label's whole text from what the window knows, byte for byte in
+    // each edition.
+    void text_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<TDateTime>("date");
+        QTest::addColumn<TChosenRate>("first");
+        QTest::addColumn<TChosenRate>("second");
+        QTest::addColumn<bool>("checking");
+        QTest::addColumn<std::optional<TRateCheck>>("outcome");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+
+        const TDateTime afternoon = At(QDate(2026, 7, 6), QTime(16, 0, 2));
+        const TDateTime midnight = At(QDate(2026, 7, 6), QTime(0, 0));
+        const std::optional<TRateCheck> none;
+        const auto row = [](const char *name, const QLocale &locale, TDateTime date,
+                            const TChosenRate &first, const TChosenRate &second, bool checking,
+                            std::optional<TRateCheck> outcome, const char *english,
+                            const char *german) {
+            QTest::newRow(name) << locale << date << first << second << checking << outcome
+                                << QString::fromUtf8(english) << QString::fromUtf8(german);
+        };
+        row("date only", Us, afternoon, Own("EUR"), Own("USD"), false, none,
+            "Last conversion rate update: 7/6/2026 4:00:02 PM",
+            "Letztes Kurs-Update: 7/6/2026 4:00:02 PM");
+        row("midnight: the date alone", Us, midnight, Own("EUR"), Own("USD"), false, none,
+            "Last conversion rate update: 7/6/2026", "Letztes Kurs-Update: 7/6/2026");
+        row("no rate file, no currency", Us, 0, {}, {}, false, none,
+            "Last conversion rate update: 12/30/1899", "Letztes Kurs-Update: 12/30/1899");
+        row("the user's regional settings", QLocale(QLocale::German, QLocale::Germany), afternoon,
+            Own("EUR"), Own("USD"), false, none, "Last conversion rate update: 06.07.2026 16:00:02",
+            "Letztes Kurs-Update: 06.07.2026 16:00:02");
+        row("second at a UN rate", Us, midnight, Own("EUR"), Un("ARS"), false, none,
+            "Last conversion rate update: 7/6/2026 · ARS: UN rate of 1 Nov 2026",
+            "Letztes Kurs-Update: 7/6/2026 · ARS: UN-Kurs vom 1. Nov. 2026");
+        row("both at UN rates of one day", Us, midnight, Un("ars"), Un("NGN"), false, none,
+            "Last conversion rate update: 7/6/2026 · ARS, NGN: UN rates of 1 Nov 2026",
+            "Letztes Kurs-Update: 7/6/2026 · ARS, NGN: UN-Kurse vom 1. Nov. 2026");
+        row("UN rates of two days", Us, midnight, Un("ARS", QDate(2026, 10, 15)), Un("NGN"), false,
+            none,
+            "Last conversion rate update: 7/6/2026 · ARS: UN rate of 15 Oct 2026 · NGN: UN rate "
+            "of 1 Nov 2026",
+            "Letztes Kurs-Update: 7/6/2026 · ARS: UN-Kurs vom 15. Okt. 2026 · NGN: UN-Kurs vom 1. "
+            "Nov. 2026");
+        row("a day without the UN is the rate file's", Us, midnight, Own("EUR"),
+            {QStringLiteral("NOK"), {QString(), November}}, false, none,
+            "Last conversion rate update: 7/6/2026", "Letztes Kurs-Update: 7/6/2026");
+        row("checking", Us, afternoon, Own("EUR"), Own("USD"), true, none,
+            "Last conversion rate update: 7/6/2026 4:00:02 PM (checking for newer rates…)",
+            "Letztes Kurs-Update: 7/6/2026 4:00:02 PM (Suche nach neueren Kursen …)");
+        row("checking after the UN note", Us, midnight, Un("ARS"), Own("EUR"), true, none,
+            "Last conversion rate update: 7/6/2026 · ARS: UN rate of 1 Nov 2026 (checking for "
+            "newer rates…)",
+            "Letztes Kurs-Update: 7/6/2026 · ARS: UN-Kurs vom 1. Nov. 2026 (Suche nach neueren "
+            "Kursen …)");
+        row("checking with no rate file", Us, 0, {}, {}, true, none,
+            "Last conversion rate update: 12/30/1899 (checking for newer rates…)",
+            "Letztes Kurs-Update: 12/30/1899 (Suche nach neueren Kursen …)");
+        row("a check's outcome is not shown yet", Us, midnight, Own("EUR"), Own("USD"), false,
+            TRateCheck::Failed, "Last conversion rate update: 7/6/2026",
+            "Letztes Kurs-Update: 7/6/2026");
+    }
+    void text()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(TDateTime, date);
+        QFETCH(TChosenRate, first);
+        QFETCH(TChosenRate, second);
+        QFETCH(bool, checking);
+        QFETCH(std::optional<TRateCheck>, outcome);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        TUpdateNote note(locale);
+        note.SetFileDate(date);
+        note.SetChoice(first, second);
+        note.SetChecking(checking);
+        note.SetCheckOutcome(outcome);
+        // The rates' age is known but not shown yet either.
+        note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 7, 9));
+        QCOMPARE(note.Text(), German ? german : english);
+    }
+
+    // The window shows the text again only when a setter says it changed:
+    // a keystroke sets the same choice again, a new currency from the rate
+    // file changes no note, and "checking" goes once the fetch is over.
+    void changes()
+    {
+        TUpdateNote note(Us);
+        const QString start = note.Text();
+        QVERIFY(!note.SetChoice(Own("EUR"), Own("USD")));
+        QVERIFY(!note.SetChoice(Own("EUR"), Own("USD")));
+        QVERIFY(!note.SetChoice(Own("EUR"), Own("GBP")));
+        QCOMPARE(note.Text(), start);
+        QVERIFY(note.SetChoice(Own("EUR"), Un("ARS")));
+        QVERIFY(!note.SetChoice(Own("EUR"), Un("ARS")));
+        // A revised UN rate of another day is a new note.
+        QVERIFY(note.SetChoice(Own("EUR"), Un("ARS", QDate(2026, 11, 20))));
+        QVERIFY(note.SetChoice(Own("EUR"), Own("GBP")));
+        QCOMPARE(note.Text(), start);
+
+        QVERIFY(note.SetFileDate(At(QDate(2026, 7, 6), QTime(0, 0))));
+        QVERIFY(!note.SetFileDate(At(QDate(2026, 7, 6), QTime(0, 0))));
+        QVERIFY(note.SetChecking(true));
+        QVERIFY(note.Checking());
+        QVERIFY(!note.SetChecking(true));
+        QVERIFY(note.SetChecking(false));
+        QVERIFY(!note.Text().contains(Edition().UpdateChecking.trimmed()));
+        QVERIFY(!note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 7, 9)));
+        QVERIFY(!note.SetCheckOutcome(TRateCheck::Newer));
+    }
+
+    // The chosen lines of the converter, with the origins its table came
+    // with: the rate file's lines have none.
+    void choiceFromTheConverter()
+    {
+        TConverter converter(Edition().OwnSeparator);
+        converter.SetRates(
+            TRateList{Edition().EuroLine, QStringLiteral("USD=2"), QStringLiteral("ARS=1500")},
+            {{}, {}, {QString::fromLatin1(WorldSource), November}});
+        converter.Choose(0, 2);
+        QCOMPARE(ChosenRate(converter, 2), Un("ARS"));
+        QCOMPARE(ChosenRate(converter, 1), Own("USD"));
+        QCOMPARE(ChosenRate(converter, 3), TChosenRate());
+        TUpdateNote note(Us);
+        QVERIFY(note.SetChoice(converter));
+        QVERIFY(note.Text().endsWith(German ? QStringLiteral(" · ARS: UN-Kurs vom 1. Nov. 2026")
+                                            : QStringLiteral(" · ARS: UN rate of 1 Nov 2026")));
+        converter.Choose(0, 1);
+        QVERIFY(note.SetChoice(converter));
+        QVERIFY(!note.Text().contains(QLatin1String("ARS")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateNote)
+#include "test_updatenote.moc"

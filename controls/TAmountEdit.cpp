@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -112,6 +113,7 @@ void TAmountEdit::SetValue(long double value)
 
 void TAmountEdit::Step(int direction)
 {
+    emit engaged();
     const TState before{text(), cursorPosition()};
     const QString newText = FormatAmount(Value() + direction, Settings());
     if (newText == before.Text)
@@ -138,6 +140,7 @@ void TAmountEdit::RestoreState(QList<TState> &from, QList<TState> &to)
 {
     if (from.isEmpty())
         return;
+    emit engaged();
     const TState target = from.takeLast();
     to.append({text(), cursorPosition()});
     ReplaceText(target.Text);
@@ -211,6 +214,7 @@ void TAmountEdit::TextEdited()
 
 void TAmountEdit::UserChanged(const TState &before)
 {
+    emit engaged();
     Rewrite();
     if (text() != before.Text)
         RememberForUndo(before);
@@ -353,9 +357,13 @@ void TAmountEdit::focusInEvent(QFocusEvent *event)
         const TQuietSelection quiet(this);
         QLineEdit::focusInEvent(event);
     }
-    // Coming back from the field's own context menu is no entry.
-    if (event->reason() != Qt::PopupFocusReason)
-        emit entered();
+}
+
+void TAmountEdit::mousePressEvent(QMouseEvent *event)
+{
+    // Pointing into a field is choosing to work in it, even before an edit.
+    emit engaged();
+    QLineEdit::mousePressEvent(event);
 }
 
 void TAmountEdit::focusOutEvent(QFocusEvent *event)

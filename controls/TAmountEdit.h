@@ -13,8 +13,12 @@ class TSpinButton;
 // An amount field: a number with two decimals and digit grouping, never below
 // 0, with an up/down button at its right end. After every change of its text
 // it rewrites the text to its canonical form; it raises changed() only when
-// its value differs from the one of its last notification, and entered() when
-// it receives the focus.
+// its value differs from the one of its last notification, and engaged() when
+// the user makes it the field that amounts are converted from: before the
+// change of every edit (typing, deleting, pasting, undoing, stepping by key,
+// wheel or button) and on a mouse press into it. Focus that only passes
+// through the field (Tab, Shift+Tab) engages nothing, so the amount the user
+// typed elsewhere stays the one converted.
 class TAmountEdit : public QLineEdit
 {
     Q_OBJECT
@@ -58,7 +62,7 @@ public:
 
 signals:
     void changed();
-    void entered();
+    void engaged();
 
 protected:
     bool event(QEvent *event) override;
@@ -66,6 +70,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

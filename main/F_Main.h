@@ -80,6 +80,8 @@ public:
 
     // Event handlers, named after control and event.
     void ed1Change(QObject *sender);
+    // ed1Enter and ed2Enter make their field the source of the conversion;
+    // each field raises them when the user edits it or points into it.
     void ed1Enter(QObject *sender);
     void ed2Enter(QObject *sender);
     void SpeedButton1Click(QObject *sender);

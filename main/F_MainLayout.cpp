@@ -141,8 +141,8 @@ void TForm2::WireEvents()
     connect(ed2, &TAmountEdit::changed, this, change);
     connect(cur1, &TCurrencyPicker::changed, this, change);
     connect(cur2, &TCurrencyPicker::changed, this, change);
-    connect(ed1, &TAmountEdit::entered, this, [this] { ed1Enter(ed1); });
-    connect(ed2, &TAmountEdit::entered, this, [this] { ed2Enter(ed2); });
+    connect(ed1, &TAmountEdit::engaged, this, [this] { ed1Enter(ed1); });
+    connect(ed2, &TAmountEdit::engaged, this, [this] { ed2Enter(ed2); });
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
     connect(Image4, &TImage::clicked, this, [this] { Guarded([this] { Image4Click(Image4); }); });

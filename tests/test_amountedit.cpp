@@ -536,12 +536,12 @@ private slots:
         ShowAt(5);
         FWindow->Other->setFocus(Qt::TabFocusReason);
         QStringList order;
-        connect(Field(), &TAmountEdit::entered, this, [&] { order << "entered"; });
+        connect(Field(), &TAmountEdit::engaged, this, [&] { order << "engaged"; });
         connect(Field(), &TAmountEdit::changed, this, [&] { order << "changed"; });
         QTest::mouseClick(Field()->SpinButton(), Qt::LeftButton, Qt::NoModifier, UpPoint());
         QVERIFY(Field()->hasFocus());
         QVERIFY(!Field()->hasSelectedText());
-        QCOMPARE(order, QStringList({"entered", "changed"}));
+        QCOMPARE(order, QStringList({"engaged", "changed"}));
     }
 
     void spinButtonRepeatsWhileHeldOnItsHalf()
@@ -655,9 +655,14 @@ private slots:
         QCOMPARE(Field()->selectedText(), QStringLiteral("1,234.50"));
         FWindow->Other->setFocus(Qt::TabFocusReason);
 
-        QSignalSpy entered(Field(), &TAmountEdit::entered);
+        // Focus passing through by the keyboard is no choice of the field;
+        // a press into it is.
+        QSignalSpy engaged(Field(), &TAmountEdit::engaged);
+        Field()->setFocus(Qt::TabFocusReason);
+        FWindow->Other->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(engaged.count(), 0);
         QTest::mouseClick(Field(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 13));
-        QCOMPARE(entered.count(), 1);
+        QCOMPARE(engaged.count(), 1);
         QVERIFY(!Field()->hasSelectedText());
         QCOMPARE(Field()->cursorPosition(), 0);
 

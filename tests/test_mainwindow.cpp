@@ -404,20 +404,89 @@ private slots:
         QCOMPARE(dialogs.Shown.size(), 0);
     }
 
-    void focusDecidesTheDirection()
+    // The field the user last changed is the one converted from: an edit or
+    // a press into a field makes it the source, focus passing through by Tab
+    // or Shift+Tab does not. Each step of a row goes to the focused control:
+    // "tab", "backtab", "up", "wheel", "down", "keys:<text>", or
+    // "click:ed1"/"click:ed2" for a mouse press into that field.
+    void lastChangedFieldIsTheSource_data()
     {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("fromSecond");
+        QTest::addColumn<QString>("ed1");
+        QTest::addColumn<QString>("ed2");
+        // Rates: USD=2, GBP=0.5; the second picker starts at USD.
+        QTest::newRow("typed, tabbed through the other field, a currency typed")
+            << QStringList{"keys:1000", "tab", "tab", "tab", "keys:GBP"} << false << "1,000.00"
+            << "500.00";
+        QTest::newRow("tabbed through both ways, a currency stepped")
+            << QStringList{"keys:8", "tab", "backtab", "tab", "tab", "tab", "down"} << false
+            << "8.00"
+            << "4.00";
+        QTest::newRow("typed into the second, tabbed on, a currency stepped")
+            << QStringList{"tab", "keys:6", "tab", "tab", "down"} << true << "12.00"
+            << "6.00";
+        QTest::newRow("a press into the second field, no edit")
+            << QStringList{"click:ed2", "tab", "tab", "down"} << true << "4.00"
+            << "2.00";
+        QTest::newRow("a press into the first after editing the second")
+            << QStringList{"click:ed2", "keys:4", "click:ed1", "tab", "tab", "tab", "down"} << false
+            << "21.00"
+            << "10.50";
+        QTest::newRow("stepped by key in the field tabbed into")
+            << QStringList{"tab", "up"} << true << "1.50"
+            << "3.00";
+        QTest::newRow("stepped by the wheel in the field tabbed into")
+            << QStringList{"tab", "wheel"} << true << "1.50"
+            << "3.00";
+        QTest::newRow("deleted in the second field")
+            << QStringList{"tab", "keys:12", "backspace"} << true << "0.50"
+            << "1.00";
+        QTest::newRow("only tabbed around")
+            << QStringList{"tab", "tab", "tab", "tab", "tab", "tab", "tab", "down"} << false
+            << "1.00"
+            << "0.50";
+    }
+
+    void lastChangedFieldIsTheSource()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, fromSecond);
         TDialogRecorder dialogs;
-        const auto form = StartWith("USD=2\n");
+        const auto form = StartWith("USD=2\nGBP=0.5\n");
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->ed1);
-        QVERIFY(!TForm2Probe::Converter(*form).FromSecond());
-        form->ed2->setFocus(Qt::TabFocusReason);
-        QVERIFY(TForm2Probe::Converter(*form).FromSecond());
-        form->cur1->setFocus(Qt::TabFocusReason);
-        QVERIFY(TForm2Probe::Converter(*form).FromSecond()); // a picker keeps the direction
-        form->ed1->setFocus(Qt::MouseFocusReason);
-        QVERIFY(!TForm2Probe::Converter(*form).FromSecond());
+        for (const QString &step : steps) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus, qPrintable(step));
+            if (step == "tab")
+                QTest::keyClick(focus, Qt::Key_Tab);
+            else if (step == "backtab")
+                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+            else if (step == "up")
+                QTest::keyClick(focus, Qt::Key_Up);
+            else if (step == "down")
+                QTest::keyClick(focus, Qt::Key_Down);
+            else if (step == "backspace")
+                QTest::keyClick(focus, Qt::Key_Backspace);
+            else if (step == "wheel") {
+                const QPoint at = focus->rect().center();
+                QWheelEvent wheel(at, focus->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(focus, &wheel);
+            } else if (step.startsWith("keys:"))
+                QTest::keyClicks(focus, step.mid(5));
+            else if (step.startsWith("click:"))
+                QTest::mouseClick(step == "click:ed1" ? form->ed1 : form->ed2, Qt::LeftButton,
+                                  Qt::NoModifier, QPoint(4, 10));
+            else
+                QFAIL(qPrintable("unknown step " + step));
+        }
+        QCOMPARE(TForm2Probe::Converter(*form).FromSecond(), fromSecond);
+        QTEST(form->ed1->text(), "ed1");
+        QTEST(form->ed2->text(), "ed2");
+        QCOMPARE(dialogs.Shown.size(), 0);
     }
 
     void followsAChangeOfRegionalSettings()

@@ -8,58 +8,51 @@
 
 namespace {
 
-struct TCatalogueRow
+// The catalogue's codes in its fixed order; their names are CLDR's, as
+// every other code's (data/U_CurrencyNames.h).
+constexpr const char *CatalogueCodes[CurrencyCount] = {
+    "EUR", "USD", "JPY", "CYP", "CZK", "DKK", "EEK", "GBP", "HUF", "LTL", "LVL", "MTL",
+    "PLN", "SEK", "SIT", "SKK", "CHF", "ISK", "NOK", "BGN", "HRK", "RON", "RUB", "TRY",
+    "AUD", "CAD", "CNY", "HKD", "IDR", "KRW", "MYR", "NZD", "PHP", "SGD", "THB", "ZAR",
+};
+
+// The capitals of a code, as far as they are ASCII letters; a code of any
+// other length or character matches no row.
+bool UpperCode(QStringView code, char (&upper)[4])
 {
-    const char *Code;
-    const char *English;
-    const char *German; // UTF-8
-};
+    if (code.size() != 3)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const char16_t c = code[i].unicode();
+        upper[i] = (c >= u'a' && c <= u'z') ? char(c - u'a' + u'A') : (c < 128 ? char(c) : '\0');
+    }
+    upper[3] = '\0';
+    return true;
+}
 
-constexpr TCatalogueRow Catalogue[CurrencyCount] = {
-    {"EUR", "Euro", "Euro"},
-    {"USD", "United States Dollar", "US-Dollar"},
-    {"JPY", "Japanese Yen", "Japanische Yen"},
-    {"CYP", "Cyprus Pound", "Zypern-Pfund"},
-    {"CZK", "Czech Koruna", "Tschechische Kronen"},
-    {"DKK", "Danish Krone", "Dänische Kronen"},
-    {"EEK", "Estonian Kroon", "Estnische Kronen"},
-    {"GBP", "Pound Sterling", "Britische Pfund"},
-    {"HUF", "Hungarian Forint", "Ungarische Forint"},
-    {"LTL", "Lithuanian Litus", "Litauische Litas"},
-    {"LVL", "Latvian Lats", "Lettische Lats"},
-    {"MTL", "Maltese Lira", "Maltesische Lire"},
-    {"PLN", "Polish Zloty", "Polnische Zloty"},
-    {"SEK", "Swedish Krona", "Schwedische Kronen"},
-    {"SIT", "Slovene Tolar", "Slowenische Tolar"},
-    {"SKK", "Slovak Koruna", "Slovakische Kronen"},
-    {"CHF", "Swiss Franc", "Schweizer Franken"},
-    {"ISK", "Iceland Krona", "Isländische Kronen"},
-    {"NOK", "Norwegian Krone", "Norwegische Kronen"},
-    {"BGN", "Bulgarian Lev", "Bulgarische Lewa"},
-    {"HRK", "Croatian Kuna", "Kroatische Kuna"},
-    {"RON", "Romanian new Leu", "Rumänische Leu"},
-    {"RUB", "Russian Ruble", "Russische Rubel"},
-    {"TRY", "Turkish new Lira", "Türkische neue Lire"},
-    {"AUD", "Australian Dollar", "Australische Dollar"},
-    {"CAD", "Canadian Dollar", "Kanadische Dollar"},
-    {"CNY", "Yuan Renminbi", "Chinesische Yuan"},
-    {"HKD", "Hong Kong Dollar", "Hongkong-Dollar"},
-    {"IDR", "Indonesian Rupiah", "Indonesische Rupiah"},
-    {"KRW", "South Korean Won", "Südkoreanische Won"},
-    {"MYR", "Malaysian Ringgit", "Malaysische Ringgit"},
-    {"NZD", "New Zealand Dollar", "Neuseländische Dollar"},
-    {"PHP", "Philippine peso", "Philippinische Pesos"},
-    {"SGD", "Singapore Dollar", "Singapur-Dollar"},
-    {"THB", "Thai Baht", "Thailändische Baht"},
-    {"ZAR", "South African Rand", "Südafrikanische Rand"},
-};
+// The generated row of a code in capitals; null when neither source has it.
+const TIsoCurrencyName *FindIsoRow(const char *upper)
+{
+    const TIsoCurrencyName *end = IsoCurrencyNames + IsoCurrencyNameCount;
+    const TIsoCurrencyName *found = std::lower_bound(
+        IsoCurrencyNames, end, upper, [](const TIsoCurrencyName &row, const char *key) {
+            return std::strcmp(row.Code, key) < 0;
+        });
+    return found != end && std::strcmp(found->Code, upper) == 0 ? found : nullptr;
+}
 
-std::array<TCurrencyDescription, CurrencyCount> MakeDescriptions(bool german)
+QString NameOf(const TIsoCurrencyName &row)
+{
+    return QString::fromUtf8(Edition().DescriptionsInGerman ? row.German : row.English);
+}
+
+std::array<TCurrencyDescription, CurrencyCount> MakeDescriptions()
 {
     std::array<TCurrencyDescription, CurrencyCount> rows;
-    for (int i = 0; i < CurrencyCount; ++i)
-        rows[i] = {Catalogue[i].Code,
-                   QString::fromUtf8(german ? Catalogue[i].German : Catalogue[i].English)};
+    for (int i = 0; i < CurrencyCount; ++i) {
+        const TIsoCurrencyName *iso = FindIsoRow(CatalogueCodes[i]);
+        rows[i] = {CatalogueCodes[i], iso ? NameOf(*iso) : QString()};
+    }
     return rows;
 }
 
@@ -67,7 +60,7 @@ std::array<TCurrencyDescription, CurrencyCount> MakeDescriptions(bool german)
 
 const std::array<TCurrencyDescription, CurrencyCount> &CurrencyDescriptions()
 {
-    static const auto rows = MakeDescriptions(Edition().DescriptionsInGerman);
+    static const auto rows = MakeDescriptions();
     return rows;
 }
 
@@ -83,26 +76,15 @@ int UnknownCurrencyRow()
 
 int GetCurrencyIndex(QStringView code)
 {
-    if (code.size() != 3)
+    char upper[4];
+    if (!UpperCode(code, upper))
         return UnknownCurrencyRow();
-    char upper[4] = {};
-    for (int i = 0; i < 3; ++i) {
-        const char16_t c = code[i].unicode();
-        upper[i] = (c >= u'a' && c <= u'z') ? char(c - u'a' + u'A') : (c < 128 ? char(c) : '\0');
-    }
-    for (int i = 0; i < CurrencyCount; ++i) {
-        const char *row = Catalogue[i].Code;
-        if (row[0] == upper[0] && row[1] == upper[1] && row[2] == upper[2])
+    for (int i = 0; i < CurrencyCount; ++i)
+        if (std::strcmp(CatalogueCodes[i], upper) == 0)
             return i;
-    }
-    // The ISO rows are sorted by code. A code in the catalogue has an ISO
-    // row too, but the catalogue's own row has been found above.
-    const TIsoCurrencyName *end = IsoCurrencyNames + IsoCurrencyNameCount;
-    const TIsoCurrencyName *found = std::lower_bound(
-        IsoCurrencyNames, end, upper, [](const TIsoCurrencyName &row, const char *key) {
-            return std::strcmp(row.Code, key) < 0;
-        });
-    if (found != end && std::strcmp(found->Code, upper) == 0)
+    // A code in the catalogue has a generated row too, but the catalogue's
+    // own row has been found above.
+    if (const TIsoCurrencyName *found = FindIsoRow(upper))
         return CurrencyCount + int(found - IsoCurrencyNames);
     return UnknownCurrencyRow();
 }
@@ -114,8 +96,24 @@ QString GetCurrencyDescription(int index)
     const int iso = index - CurrencyCount;
     if (iso < 0 || iso >= IsoCurrencyNameCount)
         return QString();
-    const TIsoCurrencyName &row = IsoCurrencyNames[iso];
-    return QString::fromUtf8(Edition().DescriptionsInGerman ? row.German : row.English);
+    return NameOf(IsoCurrencyNames[iso]);
+}
+
+QList<TCurrencyCountry> CurrencyCountries(QStringView code)
+{
+    QList<TCurrencyCountry> countries;
+    char upper[4];
+    const TIsoCurrencyName *row = UpperCode(code, upper) ? FindIsoRow(upper) : nullptr;
+    if (!row)
+        return countries;
+    const bool german = Edition().DescriptionsInGerman;
+    countries.reserve(row->CountryCount);
+    for (int i = 0; i < row->CountryCount; ++i) {
+        const TCountryName &country = CountryNames[CurrencyCountryList[row->FirstCountry + i]];
+        countries.append({QString::fromUtf8(german ? country.German : country.English),
+                          QString::fromUtf8(country.English), QString::fromLatin1(country.Region)});
+    }
+    return countries;
 }
 
 QString CurrencyEntryText(QStringView code, const QString &otherName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -7,10 +8,11 @@
 // The built-in currency catalogue: code, name in the edition's language, and,
 // at the same index, a coin picture in the main window's image list.
 //
-// Its 36 rows come first and keep their own names and coins. Every other
-// ISO 4217 code follows with its name from iso-codes and the neutral coin,
-// and one last row stands for a code nobody knows: it has no name, so that
-// such a code shows itself alone, and the neutral coin too.
+// Its 36 rows come first, with their own coins. Every other ISO 4217 code
+// follows with the neutral coin, and one last row stands for a code nobody
+// knows: it has no name, so that such a code shows itself alone, and the
+// neutral coin too. Every name is the one people use, from the Unicode locale
+// data (CLDR), else from iso-codes (data/U_CurrencyNames.h).
 struct TCurrencyDescription
 {
     const char *Code;
@@ -34,6 +36,21 @@ int GetCurrencyIndex(QStringView code);
 // Description of a row in the edition's language; index must come from
 // GetCurrencyIndex. Empty for the unknown code's row.
 QString GetCurrencyDescription(int index);
+
+// A country that uses a currency: its name in the edition's language and in
+// English, and its region code ("PH").
+struct TCurrencyCountry
+{
+    QString Name;
+    QString English;
+    QString Region;
+};
+
+// The countries whose currency a code is today, ordered by region code; for
+// a currency in use nowhere now, those where it was. Empty for a code nobody
+// knows and for currencies of no country (gold, special drawing rights). The
+// code is compared as GetCurrencyIndex compares it.
+QList<TCurrencyCountry> CurrencyCountries(QStringView code);
 
 // What a picker entry shows for a code: the code, a blank and its name, or
 // the code alone when nobody knows it and no other name is given (a source's

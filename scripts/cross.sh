@@ -49,8 +49,10 @@ if step install; then
     fi
     host=(crossbuild-essential-"$arch" qemu-user-static dpkg-dev file lintian devscripts
           weston qt6-wayland python3-xlib)
+    # libicu-dev for the currency-name packer, which is built for the target
+    # and run through the emulator like the picture packer.
     target=(qt6-base-dev libgl-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
-            libcpp-httplib-dev libssl-dev qt6-wayland)
+            libcpp-httplib-dev libssl-dev qt6-wayland libicu-dev)
     missing=()
     for package in "${host[@]}" "${target[@]/%/:$arch}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \

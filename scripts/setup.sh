@@ -10,7 +10,7 @@ run=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libcurl4-openssl-dev libpng-dev zlib1g-dev ca-certificates
     fonts-liberation fonts-dejavu-core fonts-wine
-    iso-codes
+    iso-codes libicu-dev
 )
 test=(
     libcpp-httplib-dev libssl-dev

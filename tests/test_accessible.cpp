@@ -66,8 +66,7 @@ private slots:
     {
         QWidget window;
         auto *picker = new TCurrencyPicker(&window);
-        const QStringList entries = {QStringLiteral("EUR Euro"),
-                                     QStringLiteral("USD United States Dollar"),
+        const QStringList entries = {QStringLiteral("EUR Euro"), QStringLiteral("USD US Dollar"),
                                      QStringLiteral("ZAR South African Rand")};
         picker->SetEntries(int(entries.size()), [&entries](int i) {
             return TPickerEntry{entries[i], -1};
@@ -126,8 +125,7 @@ private slots:
     {
         QWidget window;
         auto *picker = new TCurrencyPicker(&window);
-        const QStringList entries = {QStringLiteral("EUR Euro"),
-                                     QStringLiteral("USD United States Dollar"),
+        const QStringList entries = {QStringLiteral("EUR Euro"), QStringLiteral("USD US Dollar"),
                                      QStringLiteral("ZAR South African Rand")};
         picker->SetEntries(int(entries.size()), [&entries](int i) {
             return TPickerEntry{entries[i], -1};

@@ -29,8 +29,9 @@ private slots:
         QCOMPARE(GetCurrencyIndex(code), index < 0 ? UnknownCurrencyRow() : index);
     }
 
-    // Codes beyond the catalogue have rows of their own, named by ISO 4217,
-    // with the neutral coin; so has a code nobody knows, which shows itself.
+    // Codes beyond the catalogue have rows of their own, named as people say
+    // them (not "NGN Naira"), with the neutral coin; so has a code nobody
+    // knows, which shows itself.
     void codesBeyondTheCatalogue_data()
     {
         QTest::addColumn<QString>("code");
@@ -39,6 +40,14 @@ private slots:
                                         << "BRL Brazilian Real";
         QTest::newRow("lower case") << "inr"
                                     << "inr Indian Rupee";
+        QTest::newRow("Nigerian naira") << "NGN"
+                                        << "NGN Nigerian Naira";
+        QTest::newRow("Vietnamese dong") << "VND"
+                                         << "VND Vietnamese Dong";
+        QTest::newRow("Uruguayan peso") << "UYU"
+                                        << "UYU Uruguayan Peso";
+        QTest::newRow("historic code") << "DEM"
+                                       << "DEM German Mark";
         QTest::newRow("gold") << "XAU"
                               << "XAU Gold";
         QTest::newRow("unknown code") << "QQQ"
@@ -56,18 +65,76 @@ private slots:
         QCOMPARE(CoinOfRow(row), TCoin::Neutral);
     }
 
-    // The catalogue's own names win over the ISO list's for its codes.
-    void catalogueNamesWin()
+    // The catalogue's rows are named as every other code, in the words
+    // people use, and keep their places.
+    void catalogueNames_data()
     {
-        QCOMPARE(CurrencyEntryText(u"HRK"), QStringLiteral("HRK Croatian Kuna"));
-        QCOMPARE(CurrencyEntryText(u"CNY"), QStringLiteral("CNY Yuan Renminbi"));
-        QCOMPARE(CurrencyEntryText(u"EUR"), QStringLiteral("EUR Euro"));
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("euro") << 0 << "EUR Euro";
+        QTest::newRow("US dollar") << 1 << "USD US Dollar";
+        QTest::newRow("pound") << 7 << "GBP British Pound";
+        QTest::newRow("historic code") << 3 << "CYP Cypriot Pound";
+        QTest::newRow("Australian dollar") << 24 << "AUD Australian Dollar";
+        QTest::newRow("yuan") << 26 << "CNY Chinese Yuan";
+        QTest::newRow("Philippine peso") << 32 << "PHP Philippine Peso";
+        QTest::newRow("last row") << 35 << "ZAR South African Rand";
+    }
+    void catalogueNames()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, entry);
+        const QString code = QString::fromLatin1(CurrencyDescriptions()[row].Code);
+        QCOMPARE(GetCurrencyIndex(code), row);
+        QCOMPARE(CurrencyEntryText(code), entry);
+        QCOMPARE(code + u' ' + GetCurrencyDescription(row), entry);
     }
 
-    void englishDescriptions()
+    // Every catalogue row has a name: none shows its code alone.
+    void everyCatalogueRowNamed()
     {
-        QCOMPARE(GetCurrencyDescription(1), QStringLiteral("United States Dollar"));
-        QCOMPARE(GetCurrencyDescription(35), QStringLiteral("South African Rand"));
+        for (const TCurrencyDescription &row : CurrencyDescriptions())
+            QVERIFY2(!row.Description.isEmpty(), row.Code);
+    }
+
+    // The countries that use a currency: today's, else those where it was;
+    // none for a code of no country or nobody's.
+    void countries_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("regions");
+        QTest::newRow("one country") << "PHP" << QStringList{"PH"};
+        QTest::newRow("two") << "CHF" << QStringList{"CH", "LI"};
+        QTest::newRow("in use nowhere now") << "CYP" << QStringList{"CY"};
+        QTest::newRow("lower case") << "ngn" << QStringList{"NG"};
+        QTest::newRow("gold") << "XAU" << QStringList{};
+        QTest::newRow("nobody's") << "QQQ" << QStringList{};
+        QTest::newRow("not a code") << "EURO" << QStringList{};
+    }
+    void countries()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, regions);
+        QStringList got;
+        for (const TCurrencyCountry &country : CurrencyCountries(code)) {
+            got.append(country.Region);
+            QVERIFY(!country.Name.isEmpty());
+            QCOMPARE(country.Name, country.English); // the English edition
+        }
+        QCOMPARE(got, regions);
+    }
+
+    void countriesInEnglish()
+    {
+        const QList<TCurrencyCountry> philippines = CurrencyCountries(u"PHP");
+        QCOMPARE(philippines.size(), 1);
+        QCOMPARE(philippines.first().English, QStringLiteral("Philippines"));
+        QStringList euro;
+        for (const TCurrencyCountry &country : CurrencyCountries(u"EUR"))
+            euro.append(country.English);
+        QVERIFY(euro.contains(QStringLiteral("Germany")));
+        QVERIFY(euro.contains(QStringLiteral("Croatia")));         // the kuna's country since 2023
+        QVERIFY(!euro.contains(QStringLiteral("European Union"))); // no country
     }
 
     void everyCodeFindsItsOwnRow()

@@ -83,7 +83,7 @@ private slots:
         QLocale::setDefault(before);
 
         QCOMPARE(form.windowTitle(), Pick("Orvel Currency Converter", "Orvel Währungsrechner"));
-        QCOMPARE(form.cur2->EntryText(1), Pick("USD United States Dollar", "USD US-Dollar"));
+        QCOMPARE(form.cur2->EntryText(1), Pick("USD US Dollar", "USD US-Dollar"));
         QCOMPARE(TForm2Probe::Converter(form).RateList().ToStringList(),
                  German ? QStringList({"EUR=1,00", "USD=1,2346", "JPY=150,5"})
                         : QStringList({"EUR=1.00", "USD=1.2346", "JPY=150.5"}));
@@ -284,22 +284,27 @@ private slots:
             QTest::newRow(code) << QString::fromLatin1(code) << QString::fromUtf8(english)
                                 << QString::fromUtf8(german);
         };
+        // The names people use (the Unicode locale data), in the singular.
         row("EUR", "Euro", "Euro");
-        row("USD", "United States Dollar", "US-Dollar");
-        row("DKK", "Danish Krone", "Dänische Kronen");
-        row("GBP", "Pound Sterling", "Britische Pfund");
-        row("SKK", "Slovak Koruna", "Slovakische Kronen");
-        row("ISK", "Iceland Krona", "Isländische Kronen");
-        row("TRY", "Turkish new Lira", "Türkische neue Lire");
+        row("USD", "US Dollar", "US-Dollar");
+        row("DKK", "Danish Krone", "Dänische Krone");
+        row("GBP", "British Pound", "Britisches Pfund");
+        row("SKK", "Slovak Koruna", "Slowakische Krone");
+        row("ISK", "Icelandic Króna", "Isländische Krone");
+        row("TRY", "Turkish Lira", "Türkische Lira");
+        row("AUD", "Australian Dollar", "Australischer Dollar");
         row("HKD", "Hong Kong Dollar", "Hongkong-Dollar");
-        row("KRW", "South Korean Won", "Südkoreanische Won");
-        row("PHP", "Philippine peso", "Philippinische Pesos");
-        row("ZAR", "South African Rand", "Südafrikanische Rand");
-        // Beyond the catalogue, the names of ISO 4217 (iso-codes).
+        row("KRW", "South Korean Won", "Südkoreanischer Won");
+        row("PHP", "Philippine Peso", "Philippinischer Peso");
+        row("ZAR", "South African Rand", "Südafrikanischer Rand");
+        // Beyond the catalogue alike.
         row("BRL", "Brazilian Real", "Brasilianischer Real");
-        row("ILS", "New Israeli Sheqel", "Neuer Israelischer Schekel");
+        row("ILS", "Israeli New Shekel", "Israelischer Neuer Schekel");
         row("INR", "Indian Rupee", "Indische Rupie");
         row("MXN", "Mexican Peso", "Mexikanischer Peso");
+        row("NGN", "Nigerian Naira", "Nigerianischer Naira");
+        row("VND", "Vietnamese Dong", "Vietnamesischer Dong");
+        row("JMD", "Jamaican Dollar", "Jamaika-Dollar");
         row("QQQ", "", "");
     }
     void catalogueDescriptions()
@@ -308,6 +313,37 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, german);
         QCOMPARE(GetCurrencyDescription(GetCurrencyIndex(code)), German ? german : english);
+    }
+
+    // The countries of a currency in the edition's language, and in English
+    // beside it in both editions.
+    void currencyCountries_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("english");
+        QTest::addColumn<QStringList>("german");
+        const auto row = [](const char *code, QStringList english, QStringList german) {
+            QTest::newRow(code) << QString::fromLatin1(code) << english << german;
+        };
+        row("PHP", {"Philippines"}, {"Philippinen"});
+        row("CHF", {"Switzerland", "Liechtenstein"}, {"Schweiz", "Liechtenstein"});
+        row("CYP", {"Cyprus"}, {"Zypern"});
+        row("ZAR", {"Lesotho", "Namibia", "South Africa"},
+            {"Lesotho", "Namibia", QString::fromUtf8("Südafrika")});
+        row("XAU", {}, {});
+    }
+    void currencyCountries()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, english);
+        QFETCH(QStringList, german);
+        QStringList names, inEnglish;
+        for (const TCurrencyCountry &country : CurrencyCountries(code)) {
+            names.append(country.Name);
+            inEnglish.append(country.English);
+        }
+        QCOMPARE(names, German ? german : english);
+        QCOMPARE(inEnglish, english);
     }
 
     // Every currency of the central bank's feed, of the starter rates and

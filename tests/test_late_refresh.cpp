@@ -205,7 +205,7 @@ void TestLateRefresh::stalledServerOpensWithTheOldRates()
     QCOMPARE(dialogs.Shown.size(), 0);
     QCOMPARE(TForm2Probe::Converter(*form).RateList().ToStringList(),
              (QStringList{"EUR=1.00", "GBP=0.5", "USD=2"}));
-    QCOMPARE(form->cur2->EntryText(form->cur2->Selection()), QStringLiteral("GBP Pound Sterling"));
+    QCOMPARE(form->cur2->EntryText(form->cur2->Selection()), QStringLiteral("GBP British Pound"));
     QCOMPARE(form->ed2->text(), QStringLiteral("0.50"));
     QCOMPARE(form->lab_update->text(), stale.Label() + Checking);
     QCOMPARE(form->Image4->Picture().pixel(0, 0), qRgb(100, 10, 20));
@@ -278,8 +278,7 @@ void TestLateRefresh::lateAnswerIsTakenInPlace()
     QCOMPARE(form.cur1->count(), 5);
     QCOMPARE(form.cur2->count(), 5);
     QCOMPARE(form.cur1->EntryText(form.cur1->Selection()), QStringLiteral("EUR Euro"));
-    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()),
-             QStringLiteral("USD United States Dollar"));
+    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("USD US Dollar"));
     QCOMPARE(form.ed1->text(), QStringLiteral("1.00"));
     QCOMPARE(form.ed2->text(), QStringLiteral("1.08"));
     QCOMPARE(form.lab_update->text(), stale.Label());
@@ -337,7 +336,7 @@ void TestLateRefresh::typingWhileTheRatesArrive()
     QCOMPARE(typing->cursorPosition(), cursor);
     QCOMPARE(QApplication::focusWidget(), typing);
     QCOMPARE(other->text(), converted);
-    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("GBP Pound Sterling"));
+    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("GBP British Pound"));
     // Typing goes on as before, at the new rates.
     QTest::keyClicks(typing, QStringLiteral("0"));
     QVERIFY(typing->text() != typed);
@@ -548,7 +547,7 @@ void TestLateRefresh::badRatesOnDiskThenGoodOnesLate()
     answer.Release();
     QTRY_COMPARE_WITH_TIMEOUT(rates.count(), 1, 30000);
 
-    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("GBP Pound Sterling"));
+    QCOMPARE(form.cur2->EntryText(form.cur2->Selection()), QStringLiteral("GBP British Pound"));
     QCOMPARE(form.ed2->text(), QStringLiteral("0.86"));
     QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(dialogs.Shown.size(), 1);

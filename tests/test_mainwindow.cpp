@@ -58,7 +58,7 @@ private slots:
         const auto form = StartWith("USD=2\r\n");
         QCOMPARE(dialogs.Shown.size(), 0);
         QCOMPARE(form->windowTitle(), QStringLiteral("Orvel Currency Converter"));
-        QCOMPARE(Entries(form->cur1), (QStringList{"EUR Euro", "USD United States Dollar"}));
+        QCOMPARE(Entries(form->cur1), (QStringList{"EUR Euro", "USD US Dollar"}));
         QCOMPARE(Entries(form->cur2), Entries(form->cur1));
         QCOMPARE(form->cur1->Selection(), 0);
         QCOMPARE(form->cur2->Selection(), 1);
@@ -352,9 +352,8 @@ private slots:
     {
         TDialogRecorder dialogs;
         const auto form = StartWith("usd=2\nXAU=0.0005\nEUR=5\n\nGBP=0.8");
-        QCOMPARE(Entries(form->cur1),
-                 (QStringList{"EUR Euro", "usd United States Dollar", "XAU Gold", "EUR Euro", "",
-                              "GBP Pound Sterling"}));
+        QCOMPARE(Entries(form->cur1), (QStringList{"EUR Euro", "usd US Dollar", "XAU Gold",
+                                                   "EUR Euro", "", "GBP British Pound"}));
         const QList<int> pictures{0, 1, GetCurrencyIndex(u"XAU"), 0, UnknownCurrencyRow(), 7};
         for (int i = 0; i < pictures.size(); ++i)
             QCOMPARE(form->cur1->EntryImageIndex(i), pictures[i]);

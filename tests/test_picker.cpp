@@ -23,8 +23,8 @@ const QStringList Entries = {
     QStringLiteral("EUR Euro"),
     QStringLiteral("SEK Swedish Krona"),
     QStringLiteral("SGD Singapore Dollar"),
-    QStringLiteral("TRY Turkish new Lira"),
-    QStringLiteral("USD United States Dollar"),
+    QStringLiteral("TRY Turkish Lira"),
+    QStringLiteral("USD US Dollar"),
 };
 constexpr int EUR = 0, SEK = 1, SGD = 2, TRY = 3, USD = 4;
 
@@ -181,7 +181,7 @@ private slots:
     {
         const QStringList texts = {
             QStringLiteral("AAA Euro"),
-            QStringLiteral("USD United States Dollar"),
+            QStringLiteral("USD US Dollar"),
             QStringLiteral("AVA To Yo WAV"), // kerning pairs
             QStringLiteral("WWW WWWWWWWWWWWWWWWWW"),
             QStringLiteral("iii iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"),
@@ -220,7 +220,7 @@ private slots:
     void widestTextWidthOfARepeatedLine()
     {
         const QFontMetrics metrics(PixelFont(QStringLiteral("Arial"), 16));
-        const QString usd = QStringLiteral("USD United States Dollar");
+        const QString usd = QStringLiteral("USD US Dollar");
         const QString wide = QStringLiteral("WWW WWWWWWWWWWWWWWWWWWWWWWWWW");
         constexpr int Count = 60000;
         TPickerModel model;
@@ -432,8 +432,8 @@ private slots:
         QStringList german = Entries;
         for (int i = 0; i < 10; ++i)
             german.append(QStringLiteral("C%1 Currency").arg(i));
-        german.append(QString::fromUtf8("ZAR Südafrikanische Rand"));
-        german.append(QString::fromUtf8("NZD Neuseeländische Dollar"));
+        german.append(QString::fromUtf8("ZAR Südafrikanischer Rand"));
+        german.append(QString::fromUtf8("NZD Neuseeland-Dollar"));
         QTest::newRow("long names past eight entries: wider") << german << true;
     }
     void openListIsAsWideAsItsWidestEntry()
@@ -528,7 +528,7 @@ private slots:
     {
         const QList<QPixmap> images = CoinPictures();
         const QFont font = PixelFont(QStringLiteral("Arial"), 16);
-        const QString text = QStringLiteral("USD United States Dollar");
+        const QString text = QStringLiteral("USD US Dollar");
         const int width = QFontMetrics(font).horizontalAdvance(text);
         const QImage image = PaintedEntry(text, true, &images[1], font);
         const QColor base = Colour(QPalette::Base);

@@ -16,6 +16,27 @@ class TestProgram : public QObject
     Q_OBJECT
 
 private slots:
+    // The currency names come from ICU at build time only: the programs
+    // need no ICU library of their own (Qt may load one for itself).
+    void linksNoIcu_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("English") << QStringLiteral(VALLUMO_ENGLISH_EXE);
+        if (QFile::exists(QStringLiteral(VALLUMO_GERMAN_EXE)))
+            QTest::newRow("German") << QStringLiteral(VALLUMO_GERMAN_EXE);
+    }
+    void linksNoIcu()
+    {
+        QFETCH(QString, program);
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), program});
+        QVERIFY2(readelf.waitForFinished(30000), qPrintable(readelf.errorString()));
+        QCOMPARE(readelf.exitCode(), 0);
+        const QByteArray dynamic = readelf.readAllStandardOutput();
+        QVERIFY2(dynamic.contains("(NEEDED)"), dynamic.constData());
+        QVERIFY2(!dynamic.contains("libicu"), dynamic.constData());
+    }
+
     void startsAndStaysUpWithItsRateFile()
     {
         TProgramFolder folder;

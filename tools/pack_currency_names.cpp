@@ -1,13 +1,20 @@
-// Reads the ISO 4217 currency list of Debian's iso-codes and its German
-// translations at build time and writes them out as a C++ source, so that the
-// program names every currency without reading anything at run time:
+// Writes the names of the currencies in English and German, and the
+// countries that use each, as a C++ source at build time, so that the program
+// knows them without reading anything (or linking ICU) at run time:
 //
 //   vallumo_pack_currency_names OUTPUT.cpp ISO_4217.json GERMAN.mo
 //
-// ISO_4217.json is /usr/share/iso-codes/json/iso_4217.json, GERMAN.mo
-// /usr/share/locale/de/LC_MESSAGES/iso_4217.mo. The rows are sorted by code,
-// so that the program can look a code up by halves and two runs on the same
-// files write the same bytes.
+// The names are those people use, from the Unicode locale data (CLDR) of the
+// ICU this tool links: "Nigerian Naira" / "Nigerianischer Naira", where the
+// ISO list says "Naira". Where CLDR has no name in a language, Debian's
+// iso-codes gives it: ISO_4217.json is /usr/share/iso-codes/json/iso_4217.json,
+// GERMAN.mo its German translations, /usr/share/locale/de/LC_MESSAGES/
+// iso_4217.mo; where neither has a German name, the English one stands.
+// The codes are those of either source. The countries of a currency are the
+// territories whose legal tender it is today in CLDR's currency map, or, for
+// a currency in use nowhere now, those where it was, each named in both
+// languages. The rows are sorted by code, so that the program can look a
+// code up by halves and two runs on the same data write the same bytes.
 
 #include <QByteArray>
 #include <QFile>
@@ -18,15 +25,32 @@
 #include <QList>
 #include <QString>
 
+#include <unicode/ucurr.h>
+#include <unicode/uenum.h>
+#include <unicode/uloc.h>
+#include <unicode/ures.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
 struct TRow
 {
     QByteArray Code;
+    QByteArray English;
+    QByteArray German;
+};
+
+// A territory of CLDR's region list ("PH") with its name in both languages.
+struct TCountry
+{
+    QByteArray Region;
     QByteArray English;
     QByteArray German;
 };
@@ -129,6 +153,121 @@ std::optional<QHash<QByteArray, QByteArray>> ReadCatalogue(const char *path)
     return translated;
 }
 
+QByteArray Utf8(const UChar *text, int32_t length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length).toUtf8();
+}
+
+// CLDR's name of a currency in a language, empty when it has none there: ICU
+// then answers with the code itself and a warning that it used the default.
+QByteArray CldrCurrencyName(const QByteArray &code, const char *language)
+{
+    UChar iso[4];
+    u_charsToUChars(code.constData(), iso, 4);
+    UErrorCode status = U_ZERO_ERROR;
+    UBool isChoiceFormat = false;
+    int32_t length = 0;
+    const UChar *name =
+        ucurr_getName(iso, language, UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || !name)
+        return {};
+    const QByteArray text = Utf8(name, length);
+    return text == code ? QByteArray() : text;
+}
+
+// CLDR's name of a territory in a language; empty when it has none there.
+QByteArray CldrCountryName(const QByteArray &region, const char *language)
+{
+    const QByteArray locale = "und_" + region;
+    UChar name[256];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayCountry(locale.constData(), language, name,
+                                                  int32_t(std::size(name)), &status);
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
+        return {};
+    const QByteArray text = Utf8(name, length);
+    return text == region ? QByteArray() : text;
+}
+
+struct TBundleCloser
+{
+    void operator()(UResourceBundle *bundle) const { ures_close(bundle); }
+};
+using TBundle = std::unique_ptr<UResourceBundle, TBundleCloser>;
+
+// One currency of a territory in CLDR's currency map.
+struct TTender
+{
+    QByteArray Region;
+    bool Current = false; // no end date: in use today
+};
+
+// The territories of each currency code in CLDR's currency map
+// (supplementalData/CurrencyMap: a table per region of {id, from, to,
+// tender}). Entries marked as no legal tender (tender "false": the
+// Venezuelan digital bolívar, "no currency" in Antarctica) and the groupings
+// and the unknown region, which are no countries, are left out.
+std::optional<std::map<QByteArray, QList<TTender>>> ReadCurrencyMap()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const TBundle supplemental(
+        ures_openDirect(U_ICUDATA_NAME "-curr", "supplementalData", &status));
+    const TBundle map(ures_getByKey(supplemental.get(), "CurrencyMap", nullptr, &status));
+    if (U_FAILURE(status)) {
+        std::fprintf(stderr, "ICU has no currency map: %s\n", u_errorName(status));
+        return std::nullopt;
+    }
+    std::map<QByteArray, QList<TTender>> tenders;
+    for (int32_t i = 0; i < ures_getSize(map.get()); ++i) {
+        const TBundle region(ures_getByIndex(map.get(), i, nullptr, &status));
+        if (U_FAILURE(status))
+            break;
+        const QByteArray key = ures_getKey(region.get());
+        // Two capital letters: a territory. "ZZ" is the unknown region,
+        // "EU" and "EZ" are groupings of countries, not countries.
+        if (key.size() != 2 || key == "ZZ" || key == "EU" || key == "EZ"
+            || !std::all_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+            continue;
+        for (int32_t j = 0; j < ures_getSize(region.get()); ++j) {
+            const TBundle entry(ures_getByIndex(region.get(), j, nullptr, &status));
+            int32_t length = 0;
+            const UChar *id = ures_getStringByKey(entry.get(), "id", &length, &status);
+            if (U_FAILURE(status))
+                break;
+            const QByteArray code = Utf8(id, length);
+            UErrorCode optional = U_ZERO_ERROR;
+            const UChar *tender = ures_getStringByKey(entry.get(), "tender", &length, &optional);
+            if (U_SUCCESS(optional) && Utf8(tender, length) == "false")
+                continue;
+            optional = U_ZERO_ERROR;
+            const TBundle to(ures_getByKey(entry.get(), "to", nullptr, &optional));
+            tenders[code].append({key, U_FAILURE(optional) != 0});
+        }
+    }
+    if (U_FAILURE(status) || tenders.empty()) {
+        std::fprintf(stderr, "ICU's currency map cannot be read: %s\n", u_errorName(status));
+        return std::nullopt;
+    }
+    return tenders;
+}
+
+// Every ISO 4217 code CLDR names, historic ones included.
+QList<QByteArray> CldrCurrencyCodes()
+{
+    QList<QByteArray> codes;
+    UErrorCode status = U_ZERO_ERROR;
+    UEnumeration *all = ucurr_openISOCurrencies(UCURR_ALL, &status);
+    while (U_SUCCESS(status)) {
+        int32_t length = 0;
+        const char *code = uenum_next(all, &length, &status);
+        if (!code)
+            break;
+        codes.append(QByteArray(code, length));
+    }
+    uenum_close(all);
+    return codes;
+}
+
 // A C++ string literal of UTF-8 bytes that is plain ASCII in the source: the
 // output compiles the same under any source character set.
 QByteArray Literal(const QByteArray &text)
@@ -155,25 +294,109 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s OUTPUT.cpp ISO_4217.json GERMAN.mo\n", argv[0]);
         return 2;
     }
-    std::optional<QList<TRow>> rows = ReadCurrencies(argv[2]);
+    const std::optional<QList<TRow>> iso = ReadCurrencies(argv[2]);
     const std::optional<QHash<QByteArray, QByteArray>> german = ReadCatalogue(argv[3]);
-    if (!rows || !german)
+    const auto tenders = ReadCurrencyMap();
+    if (!iso || !german || !tenders)
         return 1;
-    std::sort(rows->begin(), rows->end(),
-              [](const TRow &a, const TRow &b) { return a.Code < b.Code; });
-    for (qsizetype i = 1; i < rows->size(); ++i)
-        if (rows->at(i).Code == rows->at(i - 1).Code) {
-            std::fprintf(stderr, "%s: %s twice\n", argv[2], rows->at(i).Code.constData());
+
+    std::map<QByteArray, QByteArray> isoEnglish;
+    for (const TRow &row : *iso)
+        if (!isoEnglish.emplace(row.Code, row.English).second) {
+            std::fprintf(stderr, "%s: %s twice\n", argv[2], row.Code.constData());
             return 1;
         }
+    std::set<QByteArray> codes;
+    for (const auto &[code, name] : isoEnglish)
+        codes.insert(code);
+    for (const QByteArray &code : CldrCurrencyCodes())
+        if (IsCode(code))
+            codes.insert(code);
 
-    QByteArray source = "// Generated by vallumo_pack_currency_names from Debian's iso-codes.\n"
+    // CLDR's name where it has one, else iso-codes' (its German translation
+    // for German), else the English name.
+    QList<TRow> rows;
+    for (const QByteArray &code : codes) {
+        const auto fromIso = isoEnglish.find(code);
+        const QByteArray isoName = fromIso == isoEnglish.end() ? QByteArray() : fromIso->second;
+        TRow row{code, CldrCurrencyName(code, "en"), CldrCurrencyName(code, "de")};
+        if (row.English.isEmpty())
+            row.English = isoName;
+        if (row.English.isEmpty())
+            continue; // a code CLDR lists but names nowhere
+        if (row.German.isEmpty() && !isoName.isEmpty())
+            row.German = german->value(isoName);
+        if (row.German.isEmpty())
+            row.German = row.English;
+        rows.append(row);
+    }
+
+    // The territories of a code: those where it is in use today, else those
+    // where it was; sorted by region code, named ones only.
+    std::map<QByteArray, TCountry> named;
+    const auto regionsOf = [&](const QByteArray &code) {
+        QList<QByteArray> regions;
+        const auto found = tenders->find(code);
+        if (found == tenders->end())
+            return regions;
+        const bool inUse = std::any_of(found->second.begin(), found->second.end(),
+                                       [](const TTender &t) { return t.Current; });
+        for (const TTender &tender : found->second) {
+            if (tender.Current != inUse || regions.contains(tender.Region))
+                continue;
+            if (!named.count(tender.Region)) {
+                TCountry fresh{tender.Region, CldrCountryName(tender.Region, "en"),
+                               CldrCountryName(tender.Region, "de")};
+                if (fresh.English.isEmpty())
+                    continue;
+                if (fresh.German.isEmpty())
+                    fresh.German = fresh.English;
+                named.emplace(tender.Region, fresh);
+            }
+            regions.append(tender.Region);
+        }
+        std::sort(regions.begin(), regions.end());
+        return regions;
+    };
+    QList<QList<QByteArray>> regionsOfRow;
+    for (const TRow &row : rows)
+        regionsOfRow.append(regionsOf(row.Code));
+    // One table of countries sorted by region code; each row lists indexes.
+    std::map<QByteArray, int> countryIndex;
+    for (const auto &[region, country] : named)
+        countryIndex.emplace(region, int(countryIndex.size()));
+
+    QByteArray source = "// Generated by vallumo_pack_currency_names from the Unicode locale data\n"
+                        "// (CLDR, through ICU) and Debian's iso-codes.\n"
                         "#include \"data/U_CurrencyNames.h\"\n\n"
                         "#include <iterator>\n\n"
-                        "const TIsoCurrencyName IsoCurrencyNames[] = {\n";
-    for (TRow &row : *rows) {
-        row.German = german->value(row.English, row.English);
+                        "const TCountryName CountryNames[] = {\n";
+    for (const auto &[region, country] : named)
+        source += "    {\"" + region + "\", " + Literal(country.English) + ", "
+                  + Literal(country.German) + "},\n";
+    source += "};\n\nconst int CountryNameCount = int(std::size(CountryNames));\n\n"
+              "const unsigned short CurrencyCountryList[] = {\n";
+    QList<int> first, count;
+    int listed = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QList<QByteArray> &regions = regionsOfRow[i];
+        first.append(listed);
+        count.append(int(regions.size()));
+        if (regions.isEmpty())
+            continue;
+        source += "    ";
+        for (const QByteArray &region : regions)
+            source += QByteArray::number(countryIndex.at(region)) + ", ";
+        source += "// " + rows[i].Code + "\n";
+        listed += int(regions.size());
+    }
+    if (listed == 0)
+        source += "    0, // no country at all\n";
+    source += "};\n\nconst TIsoCurrencyName IsoCurrencyNames[] = {\n";
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TRow &row = rows[i];
         source += "    {\"" + row.Code + "\", " + Literal(row.English) + ", " + Literal(row.German)
+                  + ", " + QByteArray::number(first[i]) + ", " + QByteArray::number(count[i])
                   + "},\n";
     }
     source += "};\n\nconst int IsoCurrencyNameCount = int(std::size(IsoCurrencyNames));\n";

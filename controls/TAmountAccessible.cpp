@@ -93,9 +93,10 @@ public:
     // While the field takes the focus its interface stands for nothing:
     // an event whose object has no valid interface never reaches the
     // desktop's accessibility bridge (Qt asks the event for its interface,
-    // and the bridge passes on only events that have one). Nothing else
-    // asks for the interface meanwhile, since a screen reader's questions
-    // wait for the event loop.
+    // and the bridge passes on only events that have one). The focus-in
+    // sends no other event of the field (the caret's move goes with the
+    // selection), and nothing else asks for the interface meanwhile, since
+    // a screen reader's questions wait for the event loop.
     bool isValid() const override
     {
         return QAccessibleWidget::isValid() && !Field()->TakingFocus();

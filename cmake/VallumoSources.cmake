@@ -35,8 +35,11 @@ set(VALLUMO_GUI_SOURCES
     controls/U_Fonts.h
     app/U_Application.cpp app/U_Application.h
     controls/TAmountEdit.cpp controls/TAmountEdit.h
+    controls/TAmountAccessible.cpp controls/TAmountAccessible.h
+    controls/TResultNotice.cpp controls/TResultNotice.h
     controls/TSpinButton.cpp controls/TSpinButton.h
     controls/TCurrencyPicker.cpp controls/TCurrencyPicker.h
+    controls/TPickerAccessible.cpp controls/TPickerAccessible.h
     controls/TPickerDelegate.cpp controls/TPickerDelegate.h
     controls/TPickerModel.cpp controls/TPickerModel.h
     controls/TPickerStyle.cpp controls/TPickerStyle.h

@@ -1,7 +1,6 @@
 #include "controls/TAmountEdit.h"
 
 #include "controls/TSpinButton.h"
-#include "controls/U_Accessible.h"
 #include "core/U_AmountText.h"
 
 #include <QAction>
@@ -352,9 +351,9 @@ void TAmountEdit::focusInEvent(QFocusEvent *event)
     // The line edit selects everything when entered by keyboard and leaves
     // the caret where a click put it. That selection is not told apart: the
     // focus tells a screen reader the text is selected, and would otherwise
-    // follow a reading of the same amount.
+    // follow a reading of the same amount (controls/TAmountAccessible).
     {
-        const TQuietSelection quiet(this);
+        const QScopedValueRollback taking(FTakingFocus, true);
         QLineEdit::focusInEvent(event);
     }
 }

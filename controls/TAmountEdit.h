@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/TAmountAccessible.h" // what a screen reader hears of a field
+#include "controls/TResultNotice.h"
 #include "core/U_Format.h"
 
 #include <QFont>
@@ -59,6 +61,10 @@ public:
     QRect CharacterRect(int position) const;
     // The sound of a rejected key; the system beep unless replaced (tests).
     void SetBeep(std::function<void()> beep);
+    // The field is taking the focus right now: the line edit selects the
+    // whole amount here when the keyboard enters it, and a screen reader
+    // hears that selection with the focus instead.
+    bool TakingFocus() const { return FTakingFocus; }
 
 signals:
     void changed();
@@ -125,6 +131,7 @@ private:
     bool FFitting = false;      // FitText is setting a smaller font
     int FEventDepth = 0;        // events being handled right now
     bool FEditPending = false;  // the user changed the text in this event
+    bool FTakingFocus = false;  // the line edit's focus-in is running
     TState FBeforeEvent;        // the text as the current event found it
     QList<TState> FUndo;
     QList<TState> FRedo;

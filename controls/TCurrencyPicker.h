@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/TPickerAccessible.h" // what a screen reader hears of a picker
 #include "controls/TPickerModel.h"
 #include "core/TTypedSearch.h"
 

@@ -1,6 +1,9 @@
 #include "controls/TSpinButton.h"
 
+#include "controls/U_Accessible.h"
+
 #include <QAbstractSpinBox>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -208,4 +211,61 @@ void TSpinButton::DrawHalf(QPainter &painter, THalf half, bool sunken)
     style()->drawPrimitive(half == UpHalf ? QStyle::PE_IndicatorSpinUp
                                           : QStyle::PE_IndicatorSpinDown,
                            &option, &painter, this);
+}
+
+namespace {
+
+// What MarkAsStepButtons leaves on the buttons: their step, +1 or -1.
+class TStepsMark : public QObject
+{
+public:
+    TStepsMark(QWidget *buttons, std::function<void(int)> step)
+        : QObject(buttons), Step(std::move(step))
+    {
+    }
+
+    std::function<void(int)> Step;
+};
+
+// An amount field's up/down buttons: one button with a name of its own and
+// the increase and decrease actions, where it would be a nameless filler.
+class TStepsAccessible : public QAccessibleWidget
+{
+public:
+    explicit TStepsAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::PushButton)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()};
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        const int direction =
+            actionName == increaseAction() ? 1 : (actionName == decreaseAction() ? -1 : 0);
+        if (TStepsMark *mark = MarkOf<TStepsMark>(widget()); direction != 0 && mark && mark->Step)
+            mark->Step(direction);
+    }
+};
+
+QAccessibleInterface *StepsFactory(const QString &, QObject *object)
+{
+    return object && object->isWidgetType() && MarkOf<TStepsMark>(object)
+               ? new TStepsAccessible(static_cast<QWidget *>(object))
+               : nullptr;
+}
+
+} // namespace
+
+void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&StepsFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    new TStepsMark(buttons, std::move(step));
+    ForgetOtherInterface<TStepsAccessible>(buttons);
 }

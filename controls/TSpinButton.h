@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 // The amount field's up/down button: a square split by the diagonal from its
 // lower-left to its upper-right corner, the upper-left half stepping up and
 // the lower-right half down. A left-button press announces itself with
@@ -59,3 +61,7 @@ private:
     THalf FPressedHalf = NoHalf; // the half where the held press began
     THalf FPointerHalf = NoHalf; // the half under the pointer while held
 };
+
+// Lets screen readers know an amount field's up/down buttons as one button
+// (named with Describe) whose increase and decrease actions step by +1 and -1.
+void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step);

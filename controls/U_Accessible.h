@@ -3,14 +3,15 @@
 #include "core/Edition.h"
 
 #include <QAccessible>
+#include <QObject>
 
 #include <functional>
 
-class QComboBox;
-class QObject;
-class QLineEdit;
 class QWidget;
-class TAmountEdit;
+
+// What a screen reader is told of Qt's own widgets. Each control of this
+// program gives its own interface beside it (controls/TAmountAccessible,
+// TPickerAccessible, TSpinButton, TResultNotice), each with its factory.
 
 // Gives the widget the accessible name and description of the text.
 void Describe(QWidget *widget, const TAccessibleText &text);
@@ -19,11 +20,6 @@ void Describe(QWidget *widget, const TAccessibleText &text);
 // it with their press action, as a mouse click would. The widget's accessible
 // name and description say where it leads.
 void MarkAsLink(QWidget *widget, std::function<void()> follow);
-
-// Lets screen readers call a drop-down list by its accessible name, with
-// its current entry as its value and text (Qt on Unix names it after the
-// entry), and its list as its child.
-void MarkAsNamedChoice(QComboBox *box);
 
 // Lets screen readers know a button whose press opens a modal window: the
 // press action returns at once and the press follows from the event loop,
@@ -34,38 +30,25 @@ void MarkAsModalButton(QWidget *button, std::function<void()> press);
 // widget would read as a filler.
 void MarkAsFrame(QWidget *window);
 
-// Lets screen readers know an amount field's up/down buttons as one button
-// (named with Describe) whose increase and decrease actions step by +1 and -1.
-void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step);
-
-// Lets screen readers read an amount field's text whole: every question about
-// its text (by character, word, sentence, line or paragraph, at any offset)
-// is answered here, at once, where Qt's own answers cut the last digit or
-// never return at the end of the text.
-void MarkAsAmount(TAmountEdit *field);
-
-// Lets a screen reader hear what an edit gave in the other field: after a
-// short pause in the changes of the result field's text, a notification of
-// the window with the message appears, once per pause, while the focus is
-// on another control of the window (the result field reads its own text).
-void AnnounceResult(QLineEdit *result, std::function<QString()> message);
-
-// Keeps screen readers from hearing the text selections that the object
-// makes while this lives; its other events, and every other object's, pass
-// as they are. A line edit entered by the keyboard selects its text before
-// the focus is told, and a screen reader would say that selection on its own
-// and then the text again with the focus, which already says "selected".
-class TQuietSelection
+// The mark of class TMark that a unit left on the object to know it again in
+// its accessibility factory: a child object of a plain C++ class, which
+// qobject_cast cannot tell from other children.
+template <class TMark> TMark *MarkOf(const QObject *object)
 {
-public:
-    explicit TQuietSelection(QObject *object);
-    ~TQuietSelection();
-    TQuietSelection(const TQuietSelection &) = delete;
-    TQuietSelection &operator=(const TQuietSelection &) = delete;
+    if (!object)
+        return nullptr;
+    for (QObject *child : object->children())
+        if (auto *mark = dynamic_cast<TMark *>(child))
+            return mark;
+    return nullptr;
+}
 
-private:
-    static void Filter(QAccessibleEvent *event);
-
-    QObject *FOuterObject;                    // an enclosing one's object
-    QAccessible::UpdateHandler FOuterHandler; // the handler before this one
-};
+// Qt may have made the widget's interface before the widget was marked (a
+// label makes it when its text is set); that one would hide the marked one,
+// of class TInterface, and goes.
+template <class TInterface> void ForgetOtherInterface(QObject *object)
+{
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(object);
+    if (made && !dynamic_cast<TInterface *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}

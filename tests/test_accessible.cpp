@@ -17,6 +17,25 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace {
+
+// What the desktop's accessibility bridge would do with an event about the
+// object sent right now: it passes on only the events whose object has a
+// valid interface. Returns whether it would, and the object's text selection
+// as a screen reader would read it then (none: 0, 0).
+std::pair<bool, std::pair<int, int>> HeardNow(QObject *object)
+{
+    const QAccessibleEvent event(object, QAccessible::TextSelectionChanged);
+    QAccessibleInterface *iface = event.accessibleInterface();
+    std::pair<int, int> selection{0, 0};
+    if (QAccessibleTextInterface *text = iface ? iface->textInterface() : nullptr;
+        text && text->selectionCount() > 0)
+        text->selection(0, &selection.first, &selection.second);
+    return {iface != nullptr, selection};
+}
+
+} // namespace
+
 // Links for screen readers: the role, the press action, and an interface
 // that Qt had made before the widget became a link; pickers that keep their
 // own names and give their entry; named up/down buttons.
@@ -299,6 +318,62 @@ private slots:
         }
         QCOMPARE(t->text(0, length), text);
         QCOMPARE(iface->text(QAccessible::Value), text);
+    }
+
+    // A field entered by the keyboard selects its whole amount before the
+    // focus is told. A screen reader hears that selection with the focus,
+    // which says "selected", and not on its own before it; a later change of
+    // the selection it hears as it comes. Qt tells the bridge of a selection
+    // right after the field's selectionChanged(), and of the focus right
+    // after the application's focusChanged(); what a screen reader hears is
+    // scripts/atspi-check.py --orca's to check.
+    void keyboardEntryHeardOnceWithItsSelection_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab into the second field") << false;
+        QTest::newRow("Shift+Tab back into the first") << true;
+    }
+    void keyboardEntryHeardOnceWithItsSelection()
+    {
+        QFETCH(bool, backwards);
+        QList<std::pair<bool, std::pair<int, int>>> selections, focus;
+        QWidget window;
+        auto *first = new TAmountEdit(&window);
+        auto *second = new TAmountEdit(&window);
+        for (TAmountEdit *field : {first, second}) {
+            MarkAsAmount(field);
+            field->SetValue(1234.56);
+        }
+        first->setGeometry(0, 0, 200, 30);
+        second->setGeometry(0, 40, 200, 30);
+        window.resize(220, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        TAmountEdit *from = backwards ? second : first;
+        TAmountEdit *into = backwards ? first : second;
+        from->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(from->hasFocus());
+        const std::pair<int, int> whole{0, int(into->text().size())};
+
+        connect(into, &QLineEdit::selectionChanged, into,
+                [&selections, into] { selections.append(HeardNow(into)); });
+        connect(qApp, &QApplication::focusChanged, into, [&focus, into](QWidget *, QWidget *now) {
+            if (now == into)
+                focus.append(HeardNow(into));
+        });
+        QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(into->hasFocus());
+        QCOMPARE(into->selectedText(), into->text());
+        QCOMPARE(selections.size(), 1);
+        QVERIFY2(!selections[0].first, "the select-all on entry heard apart from the focus");
+        QCOMPARE(focus.size(), 1);
+        QCOMPARE(focus[0], std::pair(true, whole));
+
+        selections.clear();
+        QTest::keyClick(into, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(selections.size(), 1);
+        QCOMPARE(selections[0], std::pair(true, std::pair(0, whole.second - 1)));
     }
 
     // Typing in one field is heard as the other field's new amount after the

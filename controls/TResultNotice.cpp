@@ -1,0 +1,73 @@
+#include "controls/TResultNotice.h"
+
+#include "controls/U_Accessible.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+
+// How long the result waits for the user's changes to pause.
+constexpr int ResultPause = 600;
+
+// A notification whose name is its message: a screen reader speaks it
+// when it appears.
+class TNoticeAccessible : public QAccessibleWidget
+{
+public:
+    explicit TNoticeAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Notification)
+    {
+    }
+};
+
+QAccessibleInterface *NoticeFactory(const QString &, QObject *object)
+{
+    auto *notice = qobject_cast<TResultNotice *>(object);
+    return notice ? new TNoticeAccessible(notice) : nullptr;
+}
+
+} // namespace
+
+void AnnounceResult(QLineEdit *result, std::function<QString()> message)
+{
+    new TResultNotice(result, std::move(message));
+}
+
+TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message)
+    : QWidget(result->window()), FResult(result), FMessage(std::move(message))
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&NoticeFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setObjectName(QStringLiteral("ResultNotice"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
+    hide();
+    // Built as a plain widget, it may have had a plain widget's interface.
+    ForgetOtherInterface<TNoticeAccessible>(this);
+    FPause.setSingleShot(true);
+    FPause.setInterval(ResultPause);
+    connect(result, &QLineEdit::textChanged, this, [this] {
+        // The start-up conversion is not the user's.
+        if (FResult->isVisible())
+            FPause.start();
+    });
+    connect(&FPause, &QTimer::timeout, this, &TResultNotice::Appear);
+}
+
+void TResultNotice::Appear()
+{
+    // Heard from the field typed into or a picker; the result field itself
+    // reads its own text.
+    QWidget *focus = QApplication::focusWidget();
+    if (!FResult || !focus || focus == FResult || focus->window() != FResult->window())
+        return;
+    hide();
+    setAccessibleName(FMessage());
+    show();
+}

@@ -151,8 +151,11 @@ void TAmountEdit::Paste()
 {
     if (isReadOnly())
         return;
-    const QString number = PastedAmount(QGuiApplication::clipboard()->text());
-    if (number.isEmpty()) {
+    // The number is read in the convention the pasted text shows and written
+    // in the field's own; a text without one, or with one the calculator
+    // cannot take, leaves the field as it was, as a rejected key does.
+    const QString number = PastedAmount(QGuiApplication::clipboard()->text(), Settings());
+    if (number.isEmpty() || !FitsCalculator(ReadAmount(TextAfterInsert(number), Settings()))) {
         Beep();
         return;
     }
@@ -168,6 +171,14 @@ void TAmountEdit::Paste()
         return;
     }
     UserChanged(before);
+}
+
+QString TAmountEdit::TextAfterInsert(const QString &inserted) const
+{
+    QString after = text();
+    if (hasSelectedText())
+        return after.replace(selectionStart(), selectedText().size(), inserted);
+    return after.insert(cursorPosition(), inserted);
 }
 
 void TAmountEdit::ReplaceText(const QString &newText)

@@ -45,7 +45,9 @@ public:
     void Step(int direction);
 
     // Pastes the clipboard's amount: its number without a currency sign, a
-    // code or blanks. A text that holds no number leaves the field as it was.
+    // code or blanks, read in the convention the text shows ("1.234,56" in a
+    // field that writes 1,234.56). A text that holds no number, or one too
+    // large to convert, leaves the field as it was.
     void Paste();
 
     // The user's undo and redo, over the field's own history of edits.
@@ -107,6 +109,9 @@ private:
     };
 
     const TFormatSettings &Settings() const { return FSettings; }
+    // The text as it would be with the selection, or nothing at the caret,
+    // replaced by the given text.
+    QString TextAfterInsert(const QString &inserted) const;
     void TextEdited();
     void UserChanged(const TState &before);
     void RememberForUndo(const TState &before);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -163,12 +164,37 @@ TAmountKey ClassifyAmountKey(QChar typed, QStringView text, const TFormatSetting
     return {};
 }
 
-QString PastedAmount(QStringView pasted)
+QString PastedAmount(QStringView pasted, const TFormatSettings &settings)
 {
+    // Digits of every script as ASCII digits; blanks of every kind and
+    // currency signs dropped; apostrophes and the Arabic thousands mark
+    // dropped as the group marks they are, remembering whether one stood
+    // between digits; the Arabic decimal mark as "." (it is never a group).
     QString number;
-    for (const QChar c : pasted)
-        if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
-            number.append(c);
+    bool groupedByMark = false;
+    bool arabicDecimal = false;
+    QChar beforeMark; // the last kept character when group marks began
+    for (const QChar c : pasted) {
+        if (c.isDigit()) {
+            if (!beforeMark.isNull() && beforeMark.isDigit())
+                groupedByMark = true;
+            beforeMark = QChar();
+            number.append(QChar(u'0' + c.digitValue()));
+        } else if (c.isSpace() || c == u'\'' || c == u'\u2019' || c == u'\u066c') {
+            if (beforeMark.isNull() && !number.isEmpty())
+                beforeMark = number.back();
+        } else if (c.category() == QChar::Symbol_Currency) {
+            beforeMark = QChar();
+        } else {
+            beforeMark = QChar();
+            if (c == u'\u066b') {
+                arabicDecimal = true;
+                number.append(u'.');
+            } else {
+                number.append(c);
+            }
+        }
+    }
     // A code or a name ("USD", "EUR", "Euro") stands before or after the
     // number; an exponent's "E" stands between digits and stays.
     qsizetype first = 0;
@@ -178,8 +204,53 @@ QString PastedAmount(QStringView pasted)
     while (last > first && number[last - 1].isLetter())
         --last;
     number = number.mid(first, last - first);
-    for (const QChar c : std::as_const(number))
-        if (c.isDigit())
-            return number;
-    return {};
+
+    // The separators of the mantissa say which is the decimal one: with
+    // both, the last; one "." or "," that group marks already grouped, or
+    // that does not stand before exactly three digits, is decimal; several
+    // of one kind group. Only "1,234" or "1.234" alone is ambiguous, and
+    // reads in the regional convention.
+    qsizetype exponent = number.size();
+    for (qsizetype i = 1; i < number.size(); ++i)
+        if ((number[i] == u'E' || number[i] == u'e') && number[i - 1].isDigit()) {
+            exponent = i;
+            break;
+        }
+    const QStringView mantissa = QStringView(number).first(exponent);
+    const qsizetype points = mantissa.count(u'.'), commas = mantissa.count(u',');
+    QChar decimal; // "." or "," as the text uses it; null: none
+    if (arabicDecimal) {
+        decimal = u'.';
+    } else if (points > 0 && commas > 0) {
+        decimal = mantissa.lastIndexOf(u'.') > mantissa.lastIndexOf(u',') ? u'.' : u',';
+    } else if (points + commas == 1) {
+        const QChar separator = points ? u'.' : u',';
+        const qsizetype at = mantissa.indexOf(separator);
+        const QStringView after = mantissa.sliced(at + 1);
+        const bool threeDigits =
+            after.size() == 3 && std::all_of(after.begin(), after.end(), IsAsciiDigit);
+        if (groupedByMark || !threeDigits || separator != settings.ThousandSeparator)
+            decimal = separator;
+    }
+    QString plain;
+    for (const QChar c : mantissa) {
+        if (c == decimal)
+            plain.append(settings.DecimalSeparator);
+        else if (c != u'.' && c != u',')
+            plain.append(c);
+    }
+    plain.append(QStringView(number).sliced(exponent));
+
+    // A text that is no number, and a number too large for the calculator
+    // (beyond a double), are no amount to paste.
+    long double value = 0;
+    if (!std::any_of(plain.begin(), plain.end(), IsAsciiDigit)
+        || !TryTextToFloat(plain, settings.DecimalSeparator, value) || !FitsCalculator(value))
+        return {};
+    return plain;
+}
+
+bool FitsCalculator(long double value)
+{
+    return std::fabs(value) <= std::numeric_limits<double>::max();
 }

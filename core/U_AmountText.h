@@ -18,10 +18,21 @@ QString FormatAmount(long double value, const TFormatSettings &settings);
 // form; anything else, and an overflow, reads as 0. No limit is applied.
 long double ReadAmount(QStringView text, const TFormatSettings &settings);
 
-// The number in a pasted text, as an amount field takes it: blanks of every
-// kind (no-break spaces too) and currency signs removed, and a currency code
-// or name before or after the number; empty when no digit is left.
-QString PastedAmount(QStringView pasted);
+// The number in a pasted text, written as the field reads it with these
+// settings (ASCII digits, no grouping, the regional decimal separator); empty
+// when the text holds no number or one too large for the calculator.
+// Dropped: blanks of every kind (no-break and thin spaces too), currency
+// signs, a currency code or name before or after the number, and
+// apostrophes, which group. Digits of any script read as digits. The text
+// tells its own convention: with both "." and "," the last is the decimal
+// separator; a single one is decimal when blanks or apostrophes group the
+// digits or when other than exactly three digits follow it; several of one
+// kind group. What stays ambiguous ("1,234") reads as the settings say.
+QString PastedAmount(QStringView pasted, const TFormatSettings &settings);
+
+// Whether the calculator, which converts in double precision, can take the
+// value: a larger one overflows.
+bool FitsCalculator(long double value);
 
 // How many of the text's digits stand before position.
 int DigitsBefore(QStringView text, int position);

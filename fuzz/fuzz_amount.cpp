@@ -1,6 +1,7 @@
 // An amount field's text, typed or pasted: reading never fails, and the
 // canonical text of what was read reads back to a value whose canonical text
-// is the same.
+// is the same. A paste's number, when it finds one, is a number the field
+// reads, of a value the calculator can take, in no other grouping.
 #include "core/U_AmountText.h"
 
 #include <QLocale>
@@ -23,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString canonical = FormatAmount(value, settings);
     const long double again = ReadAmount(canonical, settings);
     if (FormatAmount(again, settings) != canonical)
+        abort();
+
+    const QString pasted = PastedAmount(text, settings);
+    long double number = 0;
+    if (!pasted.isEmpty()
+        && (!TryTextToFloat(pasted, settings.DecimalSeparator, number) || !FitsCalculator(number)
+            || pasted.contains(settings.ThousandSeparator)
+            || ReadAmount(pasted, settings) != number))
         abort();
     return 0;
 }

@@ -328,6 +328,38 @@ private slots:
         QTest::newRow("exponent kept") << "en_US"
                                        << "1E3"
                                        << "1,000.00";
+        // The convention the pasted text shows, whatever the field's.
+        QTest::newRow("German amount, English field")
+            << "en_US" << QStringLiteral("1.234,56 €") << "1,234.56";
+        QTest::newRow("blank groups, English field") << "en_US"
+                                                     << "1 234,56"
+                                                     << "1,234.56";
+        QTest::newRow("decimal comma, English field") << "en_US"
+                                                      << "12,5"
+                                                      << "12.50";
+        QTest::newRow("Arabic-Indic digits")
+            << "en_US" << QStringLiteral("\u0663\u0664\u0665") << "345.00";
+        QTest::newRow("thin space groups")
+            << "en_US" << QStringLiteral("1\u2009234.5") << "1,234.50";
+        QTest::newRow("Swiss amount with code") << "en_US"
+                                                << "CHF 1'234.50"
+                                                << "1,234.50";
+        QTest::newRow("English amount, German field") << "de_DE"
+                                                      << "$1,234.56"
+                                                      << "1.234,56";
+        QTest::newRow("point decimal after a comma group, German field") << "de_DE"
+                                                                         << "1,234.5"
+                                                                         << "1.234,50";
+        QTest::newRow("decimal point, German field") << "de_DE"
+                                                     << "12.5"
+                                                     << "12,50";
+        QTest::newRow("ambiguous: the field's grouping") << "en_US"
+                                                         << "1,234"
+                                                         << "1,234.00";
+        QTest::newRow("ambiguous in a German field") << "de_DE"
+                                                     << "1.234"
+                                                     << "1.234,00";
+        QTest::newRow("500 digits: as it was") << "en_US" << QString(500, u'9') << "1.00";
         QTest::newRow("no number: as it was") << "en_US"
                                               << "a lot"
                                               << "1.00";
@@ -349,7 +381,7 @@ private slots:
         QCOMPARE(Field()->text(), text);
         const bool kept = Field()->text() == before;
         QCOMPARE(FChanged->count(), kept ? 0 : 1);
-        QCOMPARE(FWindow->Beeps, PastedAmount(pasted).isEmpty() ? 1 : 0);
+        QCOMPARE(FWindow->Beeps, PastedAmount(pasted, settings).isEmpty() ? 1 : 0);
     }
 
     void pastesTextOfAnyLength()
@@ -361,6 +393,23 @@ private slots:
         QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Field()->text(), QStringLiteral("5.00"));
         QCOMPARE(FChanged->count(), 1);
+    }
+
+    // A paste that would make the field's number too large to convert is
+    // refused whole, even when the pasted number alone fits.
+    void pasteThatOverflowsTheFieldKeepsIt()
+    {
+        ShowAt(1);
+        QApplication::clipboard()->setText(QString(300, u'9'));
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        const QString before = Field()->text();
+        QCOMPARE(FChanged->count(), 1);
+        QCOMPARE(FWindow->Beeps, 0);
+        Field()->setCursorPosition(1); // behind the first digit
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field()->text(), before);
+        QCOMPARE(FChanged->count(), 1);
+        QCOMPARE(FWindow->Beeps, 1);
     }
 
     void undoRestoresTheUsersEdits()

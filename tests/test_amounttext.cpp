@@ -249,6 +249,132 @@ private slots:
         if (key.Action != TAmountKey::Reject)
             QCOMPARE(key.Character, inserted);
     }
+
+    // A pasted amount keeps its value: its number is read in the convention
+    // the text shows, and what stays ambiguous in the field's. "shown" is the
+    // field's canonical text of it; empty: no amount, the field stays.
+    void pasted_data()
+    {
+        QTest::addColumn<TFormatSettings>("settings");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        const TFormatSettings swiss = Separators(u'.', QChar(0x2019));
+        const TFormatSettings french = Separators(u',', QChar(0x202f));
+        // The last of "." and "," is the decimal separator.
+        QTest::newRow("German amount, English field")
+            << English << QStringLiteral("1.234,56 €") << "1,234.56";
+        QTest::newRow("English amount, German field") << German << "$1,234.56"
+                                                      << "1.234,56";
+        QTest::newRow("English amount, English field") << English << "1,234.56"
+                                                       << "1,234.56";
+        QTest::newRow("German amount, German field")
+            << German << QStringLiteral("1.234,56 €") << "1.234,56";
+        QTest::newRow("several groups") << English << "1.234.567,89"
+                                        << "1,234,567.89";
+        // One separator before other than three digits is decimal.
+        QTest::newRow("comma and one digit") << English << "12,5"
+                                             << "12.50";
+        QTest::newRow("point and one digit, German field") << German << "12.5"
+                                                           << "12,50";
+        QTest::newRow("comma and four digits") << English << "1,2345"
+                                               << "1.23";
+        QTest::newRow("point and one digit after a comma group, German field")
+            << German << "1,234.5"
+            << "1.234,50";
+        QTest::newRow("separator last") << English << "12,"
+                                        << "12.00";
+        // Several of one kind group.
+        QTest::newRow("points grouping, English field") << English << "1.234.567"
+                                                        << "1,234,567.00";
+        QTest::newRow("commas grouping, German field") << German << "1,234,567"
+                                                       << "1.234.567,00";
+        // Blanks and apostrophes group, so the separator after them is
+        // decimal even before three digits.
+        QTest::newRow("blank groups, comma decimal") << English << "1 234,56"
+                                                     << "1,234.56";
+        QTest::newRow("thin space groups")
+            << English << QStringLiteral("1\u2009234.5") << "1,234.50";
+        QTest::newRow("no-break space groups")
+            << German << QStringLiteral("1\u00a0234,5") << "1.234,50";
+        QTest::newRow("narrow no-break spaces group")
+            << English << QStringLiteral("1\u202f234\u202f567") << "1,234,567.00";
+        QTest::newRow("blank groups, three decimals") << English << "1 234,567"
+                                                      << "1,234.57";
+        QTest::newRow("apostrophe groups") << English << "CHF 1'234.50"
+                                           << "1,234.50";
+        QTest::newRow("right single quote groups")
+            << English << QStringLiteral("1\u2019234\u2019567.25") << "1,234,567.25";
+        QTest::newRow("Swiss field") << swiss << "1'234.50" << QStringLiteral("1\u2019234.50");
+        QTest::newRow("French field")
+            << french << QStringLiteral("1\u202f234,56\u00a0€") << QStringLiteral("1\u202f234,56");
+        // Ambiguous: the field's convention.
+        QTest::newRow("comma and three digits, English field") << English << "1,234"
+                                                               << "1,234.00";
+        QTest::newRow("point and three digits, English field") << English << "1.234"
+                                                               << "1.23";
+        QTest::newRow("point and three digits, German field") << German << "1.234"
+                                                              << "1.234,00";
+        QTest::newRow("comma and three digits, German field") << German << "1,234"
+                                                              << "1,23";
+        QTest::newRow("ungrouped field: comma and three digits is decimal") << Ungrouped << "1,234"
+                                                                            << "1.23";
+        // Digits of other scripts.
+        QTest::newRow("Arabic-Indic digits")
+            << English << QStringLiteral("\u0663\u0664\u0665") << "345.00";
+        QTest::newRow("Arabic decimal and thousands marks")
+            << English << QStringLiteral("\u0661\u066c\u0662\u0663\u0664\u066b\u0665")
+            << "1,234.50";
+        QTest::newRow("Eastern Arabic-Indic digits")
+            << German << QStringLiteral("\u06f1\u06f2,\u06f5") << "12,50";
+        QTest::newRow("Devanagari digits")
+            << English << QStringLiteral("\u0967\u0968\u0969") << "123.00";
+        QTest::newRow("full-width digits")
+            << English << QStringLiteral("\uff11\uff12.\uff15\uff10") << "12.50";
+        // Signs, codes and exponents as before.
+        QTest::newRow("code after") << English << "1,234.56 USD"
+                                    << "1,234.56";
+        QTest::newRow("name after") << German << "12,5 Euro"
+                                    << "12,50";
+        QTest::newRow("exponent") << English << "1.5E16"
+                                  << "1.5E16";
+        QTest::newRow("exponent, German field") << German << "1,5E3"
+                                                << "1.500,00";
+        QTest::newRow("minus") << English << "-5"
+                               << "0.00";
+        // No amount: the field stays as it was.
+        QTest::newRow("no number") << English << "a lot"
+                                   << "";
+        QTest::newRow("a sign alone") << English << QStringLiteral("€") << "";
+        QTest::newRow("a point alone") << English << "."
+                                       << "";
+        QTest::newRow("two decimal points") << English << "1.2.3,4,5"
+                                            << "";
+        QTest::newRow("letters inside") << English << "12abc34"
+                                        << "";
+        QTest::newRow("500 digits") << English << QString(500, u'9') << "";
+        QTest::newRow("beyond a double") << English << "2E308"
+                                         << "";
+        QTest::newRow("beyond a long double") << English << "1E5000"
+                                              << "";
+        QTest::newRow("the largest double") << English << "1E308"
+                                            << "1E308";
+    }
+    void pasted()
+    {
+        QFETCH(TFormatSettings, settings);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        const QString number = PastedAmount(pasted, settings);
+        QCOMPARE(number.isEmpty(), shown.isEmpty());
+        if (number.isEmpty())
+            return;
+        // Written as the field reads it: nothing but digits, the decimal
+        // separator, a sign and an exponent.
+        long double value = 0;
+        QVERIFY2(TryTextToFloat(number, settings.DecimalSeparator, value), qPrintable(number));
+        QVERIFY(!number.contains(settings.ThousandSeparator));
+        QCOMPARE(FormatAmount(ReadAmount(number, settings), settings), shown);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestAmountText)

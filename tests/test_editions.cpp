@@ -20,6 +20,7 @@
 #include "TestConfig.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -313,6 +314,61 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, german);
         QCOMPARE(GetCurrencyDescription(GetCurrencyIndex(code)), German ? german : english);
+    }
+
+    // A pasted amount keeps its value in each edition under its users'
+    // regional settings (en_US, de_DE), whatever convention it was copied
+    // in; a number too large to convert leaves both fields as they were and
+    // shows no box.
+    void pastedAmountsKeepTheirValue_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("english"); // ed1 in the English edition
+        QTest::addColumn<QString>("german");  // ed1 in the German edition
+        const auto row = [](const char *name, const QString &pasted, const char *english,
+                            const char *german) {
+            QTest::newRow(name) << pasted << QString::fromLatin1(english)
+                                << QString::fromLatin1(german);
+        };
+        row("German amount with euro sign", QStringLiteral("1.234,56 €"), "1,234.56", "1.234,56");
+        row("blank groups", QStringLiteral("1 234,56"), "1,234.56", "1.234,56");
+        row("decimal comma", QStringLiteral("12,5"), "12.50", "12,50");
+        row("Arabic-Indic digits", QStringLiteral("\u0663\u0664\u0665"), "345.00", "345,00");
+        row("thin space groups", QStringLiteral("1\u2009234.5"), "1,234.50", "1.234,50");
+        row("Swiss amount with code", QStringLiteral("CHF 1'234.50"), "1,234.50", "1.234,50");
+        row("English amount with dollar sign", QStringLiteral("$1,234.56"), "1,234.56", "1.234,56");
+        row("point decimal after a comma group", QStringLiteral("1,234.5"), "1,234.50", "1.234,50");
+        row("decimal point", QStringLiteral("12.5"), "12.50", "12,50");
+        row("500 digits", QString(500, u'9'), "1.00", "1,00");
+    }
+    void pastedAmountsKeepTheirValue()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        const QLocale before;
+        QLocale::setDefault(German ? QLocale(QLocale::German, QLocale::Germany)
+                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        TProgramFolder folder;
+        folder.WriteRates("USD=2\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        QLocale::setDefault(before);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ed1->setFocus(Qt::TabFocusReason);
+        form.ed1->selectAll();
+        const QString other = form.ed2->text();
+        QCOMPARE(other, Pick("2.00", "2,00"));
+
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(form.ed1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form.ed1->text(), German ? german : english);
+        QCOMPARE(dialogs.Shown.size(), 0);
+        if (form.ed1->text() == Pick("1.00", "1,00"))
+            QCOMPARE(form.ed2->text(), other);
+        else
+            QVERIFY(form.ed2->text() != other);
     }
 
     // The countries of a currency in the edition's language, and in English

@@ -13,6 +13,7 @@ set(VALLUMO_CORE_SOURCES
     core/TConverter.cpp core/TConverter.h
     core/U_LocalFile.cpp core/U_LocalFile.h
     core/U_WorldRates.cpp core/U_WorldRates.h
+    core/U_PlainText.cpp core/U_PlainText.h
     controls/U_AmountText.cpp controls/U_AmountText.h
     controls/TTypedSearch.cpp controls/TTypedSearch.h
     online/CMSysUtils.cpp online/CMSysUtils.h

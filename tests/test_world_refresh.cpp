@@ -305,8 +305,7 @@ void TestWorldRefresh::typedSearchReachesEveryCode()
         count,
         [&merged](int i) {
             const QStringView code = LineName(merged.Rates[i]);
-            const TRateOrigin origin =
-                size_t(i) < merged.Origins.size() ? merged.Origins[size_t(i)] : TRateOrigin();
+            const TRateOrigin origin = merged.Origins.At(i);
             return TPickerEntry{CurrencyEntryText(code, origin.Name), GetCurrencyIndex(code)};
         },
         [&merged](int i) { return LineName(merged.Rates[i]).toString(); });

@@ -103,7 +103,7 @@ TRateOrigin OriginOf(const TMergedRates &merged, QStringView code)
 {
     for (qsizetype i = 0; i < merged.Rates.size(); ++i)
         if (LineName(merged.Rates.at(i)).compare(code, Qt::CaseInsensitive) == 0)
-            return size_t(i) < merged.Origins.size() ? merged.Origins[size_t(i)] : TRateOrigin();
+            return merged.Origins.At(i);
     return {};
 }
 

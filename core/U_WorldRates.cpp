@@ -449,7 +449,7 @@ TMergedRates MergeWorldRates(TRateList rates, const TWorldTable &world, QChar de
     merged.Rates.reserve(qsizetype(world.Rates.size()) * LongestLine, qsizetype(world.Rates.size()));
     merged.Origins.First = merged.Rates.size();
     for (const TWorldRate &rate : world.Rates) {
-        if (listed[size_t(CodeBit(rate.Code))])
+        if (const int bit = CodeBit(rate.Code); bit >= 0 && listed[size_t(bit)])
             continue;
         const QString parity = LegalParity(rate.Code);
         if (!parity.isEmpty()) {

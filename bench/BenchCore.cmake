@@ -7,6 +7,8 @@ target_link_libraries(bench_core PRIVATE vallumo_core_en benchmark::benchmark)
 if(VALLUMO_BUILD_PROGRAMS)
     add_executable(bench_gui bench_gui.cpp BenchRates.h)
     target_link_libraries(bench_gui PRIVATE vallumo_gui_en benchmark::benchmark)
+    target_compile_definitions(bench_gui PRIVATE
+        VALLUMO_STARTER_WORLD_RATES="${PROJECT_SOURCE_DIR}/resources/un-rates.dat")
 endif()
 
 add_executable(bench_banner bench_banner.cpp)

@@ -10,6 +10,7 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/U_Dialogs.h"
 #include "core/U_Rates.h"
+#include "core/U_WorldRates.h"
 #include "main/F_Main.h"
 #include "online/U_banner.h"
 
@@ -62,11 +63,19 @@ class TProgramFolder
 {
 public:
     explicit TProgramFolder(int lines) : TProgramFolder(MakeRateFileText(lines)) {}
-    explicit TProgramFolder(const QByteArray &rates)
+    // withWorldRates: the starter UN table beside it, as the build lays it.
+    explicit TProgramFolder(const QByteArray &rates, bool withWorldRates = false)
     {
         QFile file(RateFilePath(FFolder.path()));
         FReady = FFolder.isValid() && file.open(QIODevice::WriteOnly) && file.write(rates) >= 0;
         file.close();
+        if (withWorldRates) {
+            // Written now, so that it is not due for a fetch.
+            QFile starter(QStringLiteral(VALLUMO_STARTER_WORLD_RATES));
+            QFile world(WorldRatesFilePath(FFolder.path()));
+            FReady = FReady && starter.open(QIODevice::ReadOnly) && world.open(QIODevice::WriteOnly)
+                     && world.write(starter.readAll()) > 0;
+        }
         QImage banner(468, 60, QImage::Format_RGB32);
         banner.fill(QColor(40, 90, 160));
         FReady = FReady && banner.save(GetBannerFileName(Options().ExecutablePath), "PNG");
@@ -167,9 +176,9 @@ void BM_OpenPickerListFirst(benchmark::State &state)
 BENCHMARK(BM_OpenPickerListFirst)->Apply(ThreeLetterTableSizes);
 
 // A local rate file of 599,186 "USD=1" lines, read as it stands (no
-// download like it may replace one), or of as many different codes:
-// opening the first (0) or the second (1) picker's list for the first time
-// in a window just made.
+// download like it may replace one), or of as many different codes, alone
+// or with the starter UN table beside it: opening the first (0) or the
+// second (1) picker's list for the first time in a window just made.
 constexpr int LocalFileLines = 599186;
 
 void BM_OpenLongLocalList(benchmark::State &state)
@@ -179,7 +188,7 @@ void BM_OpenLongLocalList(benchmark::State &state)
         text += state.range(1) == 0
                     ? QByteArray("USD=1\r\n")
                     : QByteArray::number(i, 36).toUpper().rightJustified(4, '0') + "=1\n";
-    TProgramFolder folder(text);
+    TProgramFolder folder(text, state.range(2) != 0);
     if (!folder.Ready()) {
         state.SkipWithError("cannot write the rate file");
         return;
@@ -194,7 +203,7 @@ void BM_OpenLongLocalList(benchmark::State &state)
         picker->showPopup();
         QApplication::processEvents();
         state.PauseTiming();
-        if (!picker->view()->isVisible() || picker->count() != LocalFileLines + 1)
+        if (!picker->view()->isVisible() || picker->count() < LocalFileLines + 1)
             state.SkipWithError("the list did not open");
         picker->hidePopup();
         form.reset();
@@ -202,8 +211,8 @@ void BM_OpenLongLocalList(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenLongLocalList)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"picker", "distinct"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"picker", "distinct", "world"})
     ->Unit(benchmark::kMillisecond);
 
 // Opening it again, once it was opened and closed.

@@ -14,6 +14,7 @@ set(VALLUMO_CORE_SOURCES
     core/TUpdateNote.cpp core/TUpdateNote.h
     core/U_LocalFile.cpp core/U_LocalFile.h
     core/U_WorldRates.cpp core/U_WorldRates.h
+    core/U_PlainText.cpp core/U_PlainText.h
     core/U_AmountText.cpp core/U_AmountText.h
     core/TTypedSearch.cpp core/TTypedSearch.h
     online/CMSysUtils.cpp online/CMSysUtils.h

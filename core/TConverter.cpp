@@ -11,7 +11,7 @@ TConverter::TConverter(QChar rateSeparator) : FRateSeparator(rateSeparator)
 {
 }
 
-void TConverter::SetRates(TRateList rates, std::vector<TRateOrigin> origins)
+void TConverter::SetRates(TRateList rates, TRateOrigins origins)
 {
     FRateList = std::move(rates);
     FOrigins = std::move(origins);
@@ -26,7 +26,7 @@ QStringView TConverter::Code(qsizetype line) const
 
 TRateOrigin TConverter::Origin(qsizetype line) const
 {
-    return line >= 0 && size_t(line) < FOrigins.size() ? FOrigins[size_t(line)] : TRateOrigin();
+    return FOrigins.At(line);
 }
 
 void TConverter::Choose(int first, int second)
@@ -64,7 +64,7 @@ int TConverter::Position(QStringView code, int otherwise) const
     return otherwise < Count() ? otherwise : -1;
 }
 
-bool TConverter::TakeRates(TRateList rates, double sourceAmount, std::vector<TRateOrigin> origins)
+bool TConverter::TakeRates(TRateList rates, double sourceAmount, TRateOrigins origins)
 {
     const QString first = FFirst < 0 ? QString() : Code(FFirst).toString();
     const QString second = FSecond < 0 ? QString() : Code(FSecond).toString();

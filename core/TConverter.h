@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,27 @@ struct TRateOrigin
     friend bool operator==(const TRateOrigin &, const TRateOrigin &) = default;
 };
 
+// The origins of a table's lines: the lines from First on have one each (a
+// default one for a line of the rate file's), the lines before First and
+// past the last have none. Another source's lines follow the rate file's,
+// so a rate file of many lines costs nothing here.
+struct TRateOrigins
+{
+    TRateOrigins() = default;
+    // The origins of the lines from 0 on.
+    TRateOrigins(std::initializer_list<TRateOrigin> lines) : Lines(lines) {}
+
+    qsizetype First = 0;
+    std::vector<TRateOrigin> Lines;
+
+    // The origin of a line; the rate file's (none) outside the lines kept.
+    TRateOrigin At(qsizetype line) const
+    {
+        return line >= First && line - First < qsizetype(Lines.size()) ? Lines[size_t(line - First)]
+                                                                        : TRateOrigin();
+    }
+};
+
 // The calculator without its window: the rate table, the two chosen entries
 // (entry i of either picker is line i), and which side is the source. It
 // converts amount / rate(source) * rate(target), and it takes in a new table
@@ -31,9 +53,9 @@ public:
     explicit TConverter(QChar rateSeparator);
 
     // A fresh table, chosen as at start-up: the euro's line first, the
-    // table's next line second (none when the table is shorter). Origins
-    // follow the lines; lines past them are the rate file's.
-    void SetRates(TRateList rates, std::vector<TRateOrigin> origins = {});
+    // table's next line second (none when the table is shorter). Lines
+    // without an origin are the rate file's.
+    void SetRates(TRateList rates, TRateOrigins origins = {});
     const TRateList &RateList() const { return FRateList; }
     qsizetype Count() const { return FRateList.size(); }
     // The code of a line (its name); empty past the end.
@@ -58,14 +80,14 @@ public:
     // its currency where the new table has it and starts afresh otherwise,
     // as at start-up. A table at which the source amount does not convert
     // is refused: the converter stays as it was and false is returned.
-    bool TakeRates(TRateList rates, double sourceAmount, std::vector<TRateOrigin> origins = {});
+    bool TakeRates(TRateList rates, double sourceAmount, TRateOrigins origins = {});
 
 private:
     int Position(QStringView code, int otherwise) const;
 
     QChar FRateSeparator;
     TRateList FRateList;
-    std::vector<TRateOrigin> FOrigins;
+    TRateOrigins FOrigins;
     int FFirst = -1;
     int FSecond = -1;
     bool FFromSecond = false;

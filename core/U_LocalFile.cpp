@@ -38,11 +38,15 @@ bool MayReplaceFile(const QString &path)
     return info.isFile() && (info.isWritable() || !info.isReadable());
 }
 
-QByteArray ReadRegularFile(const QString &path, qint64 maxSize, const QString &tooLarge)
+bool OpenRegularFile(const QString &path, QFile &file)
 {
-    QFile file(path);
+    file.close();
+    file.setFileName(path);
+    if (!IsRegularFile(path))
+        return false;
 #ifdef Q_OS_UNIX
-    // O_NONBLOCK: opening a pipe waits for a writer otherwise.
+    // O_NONBLOCK: opening a pipe swapped in since the look above waits for
+    // a writer otherwise; a regular file reads as it would without it.
     const int handle =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat status
@@ -51,16 +55,23 @@ QByteArray ReadRegularFile(const QString &path, qint64 maxSize, const QString &t
     if (handle < 0 || ::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
         if (handle >= 0)
             ::close(handle);
-        RaiseCannotOpenFile(file);
+        return false;
     }
     if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(handle);
-        RaiseCannotOpenFile(file);
+        return false;
     }
+    return true;
 #else
-    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
-        RaiseCannotOpenFile(file);
+    return file.open(QIODevice::ReadOnly);
 #endif
+}
+
+QByteArray ReadRegularFile(const QString &path, qint64 maxSize, const QString &tooLarge)
+{
+    QFile file;
+    if (!OpenRegularFile(path, file))
+        RaiseCannotOpenFile(file);
     const qint64 size = file.size();
     if (size > maxSize)
         throw TError(tooLarge.arg(size).arg(maxSize));

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+class QFile;
+
 // The program's own files are regular files: a pipe or a device under such a
 // name could block a read for ever, and is no file of ours to replace.
 
@@ -16,9 +18,19 @@ bool IsRegularFile(const QString &path);
 // (of no use, so the folder decides). Never a folder or special file.
 bool MayReplaceFile(const QString &path);
 
-// Reads a regular file whole, opened without waiting so that a special file
-// swapped in is refused. Raises "Cannot open file" when it cannot be opened
-// or is no regular file, tooLarge (%1 its size, %2 maxSize) when too large.
+// Opens a kept file for reading, through QFile, only when it is a regular
+// file (after any links), the one way every reader of a kept file opens it.
+// Anything else under the name is no file of ours and counts as none: a
+// named pipe (whose open waits for a writer, for ever), a device, a folder
+// or a socket, directly or through links. Its type is looked at before the
+// open, so that a device is never opened, and again on the open handle
+// (opened without waiting), so that one swapped in between is refused too.
+// False, and the file closed, when it cannot be opened or is no regular file.
+bool OpenRegularFile(const QString &path, QFile &file);
+
+// Reads a regular file whole, opened by OpenRegularFile. Raises "Cannot open
+// file" when it cannot be opened or is no regular file, tooLarge (%1 its
+// size, %2 maxSize) when too large.
 QByteArray ReadRegularFile(const QString &path, qint64 maxSize, const QString &tooLarge);
 
 // Replaces the file with the bytes, so that it is either the old file or the

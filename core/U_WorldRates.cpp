@@ -1,10 +1,11 @@
 #include "core/U_WorldRates.h"
 
 #include "core/Edition.h"
+#include "core/U_LocalFile.h"
+#include "core/U_PlainText.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -88,6 +89,32 @@ std::optional<double> RateOf(const TRateList &rates, QStringView code, QChar sep
     return std::nullopt;
 }
 
+// The bit of a line's name that is a code of three letters in any case,
+// as its capitals; -1 for any other name. A name that capitals lengthen
+// ("\u00dfD" is "SSD") counts as what it becomes, as a lookup in any case
+// finds it.
+int CodeBit(QStringView name)
+{
+    if (name.isEmpty() || name.size() > 3)
+        return -1;
+    const auto bit = [](QStringView code) {
+        if (code.size() != 3)
+            return -1;
+        int value = 0;
+        for (const QChar c : code) {
+            const char16_t capital = c.unicode() & ~char16_t(0x20);
+            if (c.unicode() > 127 || capital < u'A' || capital > u'Z')
+                return -1;
+            value = value * 26 + (capital - u'A');
+        }
+        return value;
+    };
+    const int plain = bit(name);
+    if (plain >= 0 || std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 128; }))
+        return plain;
+    return bit(name.toString().toUpper());
+}
+
 } // namespace
 
 const TWorldRate *TWorldTable::Find(QStringView code) const
@@ -155,7 +182,11 @@ std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference: return refuse(notTheTable);
         case QXmlStreamReader::StartElement:
-            ++depth;
+            // The reader keeps every open element: a body nested deeper
+            // than any table is refused before it costs more.
+            if (++depth > WorldRates::MaxDepth)
+                return refuse(QStringLiteral("markup nested more than %1 elements deep")
+                                  .arg(WorldRates::MaxDepth));
             if (depth == 1) {
                 if (reader.name() != QLatin1String(RootName) || !reader.namespaceUri().isEmpty())
                     return refuse(notTheTable);
@@ -168,7 +199,9 @@ std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<
             }
             break;
         case QXmlStreamReader::Characters:
-            if (inEntry && depth == 3)
+            // Markup inside a field is none of the table's: its text is
+            // the field's, as plain text.
+            if (inEntry && depth >= 3)
                 fields[field] += reader.text();
             break;
         case QXmlStreamReader::EndElement:
@@ -195,7 +228,7 @@ std::optional<TWorldTable> ReadWorldRates(const QByteArray &body, std::optional<
                     return refuse(QStringLiteral("%1 effective %2, after tomorrow")
                                       .arg(code, date.toString(Qt::ISODate)));
                 const TWorldRate entry{code, rate, date,
-                                       fields.value(QStringLiteral("name")).simplified()};
+                                       PlainText(fields.value(QStringLiteral("name")))};
                 auto [kept, added] = newest.try_emplace(code, entry);
                 if (!added) {
                     TWorldRate &old = kept->second;
@@ -235,10 +268,9 @@ QByteArray WorldTableText(const TWorldTable &table)
     QByteArray text;
     for (const TWorldRate &rate : table.Rates) {
         // A name is shown, never parsed: tabs and line breaks become blanks.
-        QString name = rate.Name.simplified();
-        name.replace(u'\t', u' ');
         text += rate.Code.toLatin1() + '\t' + rate.Rate.toLatin1() + '\t'
-                + rate.Effective.toString(Qt::ISODate).toLatin1() + '\t' + name.toUtf8() + "\r\n";
+                + rate.Effective.toString(Qt::ISODate).toLatin1() + '\t'
+                + PlainText(rate.Name).toUtf8() + "\r\n";
     }
     return text;
 }
@@ -273,8 +305,10 @@ std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text)
         const QString code = QString::fromLatin1(fields[0]);
         if (!day.isValid() || (!table.Rates.empty() && !(table.Rates.back().Code < code)))
             return std::nullopt; // a real day; codes in order, each once
+        // The file may have been written by anyone: its names are read as
+        // the UN's are.
         table.Rates.push_back({code, QString::fromLatin1(fields[1]), day,
-                               QString::fromUtf8(fields[3].data(), fields[3].size())});
+                               PlainText(QString::fromUtf8(fields[3].data(), fields[3].size()))});
         if (!table.Newest.isValid() || day > table.Newest)
             table.Newest = day;
     }
@@ -320,8 +354,9 @@ std::optional<QByteArray> WorldRatesContents(const QByteArray &body, QDate today
 
 TWorldTable ReadWorldRatesFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > WorldRates::MaxSize)
+    // A pipe or a device under the name is no table, as a missing file.
+    QFile file;
+    if (!OpenRegularFile(path, file) || file.size() > WorldRates::MaxSize)
         return {};
     return ReadWorldTableText(file.read(WorldRates::MaxSize + 1)).value_or(TWorldTable{});
 }
@@ -361,34 +396,60 @@ QString LegalParity(QStringView code)
     return QString();
 }
 
-TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
-                             QChar decimalSeparator)
+TMergedRates MergeWorldRates(TRateList rates, const TWorldTable &world, QChar decimalSeparator)
 {
-    TMergedRates merged;
-    QSet<QString> listed;
+    // The codes the rates list, in capitals, one bit each: a UN code is
+    // three capitals, and a rate file of many lines must not cost a string
+    // for each.
+    std::vector<bool> listed(26 * 26 * 26);
+    qsizetype characters = 0; // of the lines with their parities
+    bool withParity = false;
     for (qsizetype i = 0; i < rates.size(); ++i) {
         const QStringView line = rates.at(i);
         const QStringView name = LineName(line);
-        listed.insert(name.toString().toUpper());
-        const QString parity = LegalParity(name);
-        if (parity.isEmpty() || i == 0)
-            merged.Rates.append(line);
-        else
-            merged.Rates.append(name.toString() + u'=' + WithSeparator(parity, decimalSeparator));
+        characters += line.size();
+        if (const int bit = CodeBit(name); bit >= 0)
+            listed[size_t(bit)] = true;
+        const QString parity = i == 0 || name.size() != 3 ? QString() : LegalParity(name);
+        if (!parity.isEmpty()) {
+            withParity = true;
+            characters += name.size() + 1 + parity.size() - line.size();
+        }
+    }
+    TMergedRates merged;
+    if (!withParity) {
+        merged.Rates = std::move(rates);
+    } else {
+        merged.Rates.reserve(characters, rates.size());
+        for (qsizetype i = 0; i < rates.size(); ++i) {
+            const QStringView line = rates.at(i);
+            const QStringView name = LineName(line);
+            const QString parity = LegalParity(name);
+            if (parity.isEmpty() || i == 0)
+                merged.Rates.append(line);
+            else
+                merged.Rates.append(name.toString() + u'='
+                                    + WithSeparator(parity, decimalSeparator));
+        }
     }
     if (world.Rates.empty())
         return merged;
 
     // Units per euro = units per dollar x dollars per euro.
-    std::optional<double> dollarsPerEuro = RateOf(rates, u"USD", decimalSeparator);
+    std::optional<double> dollarsPerEuro = RateOf(merged.Rates, u"USD", decimalSeparator);
     if (!dollarsPerEuro) {
         const TWorldRate *euro = world.Find(u"EUR");
         const double eurosPerDollar = euro ? DecimalOf(euro->Rate) : 0;
         if (eurosPerDollar > 0)
             dollarsPerEuro = 1 / eurosPerDollar;
     }
+    // Room for the UN's lines at once: a table of many lines grown line by
+    // line would be copied into twice its size.
+    constexpr qsizetype LongestLine = 3 + 1 + 24; // a code, "=", a rate RateText writes
+    merged.Rates.reserve(qsizetype(world.Rates.size()) * LongestLine, qsizetype(world.Rates.size()));
+    merged.Origins.First = merged.Rates.size();
     for (const TWorldRate &rate : world.Rates) {
-        if (listed.contains(rate.Code))
+        if (const int bit = CodeBit(rate.Code); bit >= 0 && listed[size_t(bit)])
             continue;
         const QString parity = LegalParity(rate.Code);
         if (!parity.isEmpty()) {
@@ -401,8 +462,8 @@ TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
         if (!std::isfinite(perEuro) || perEuro <= 0)
             continue;
         merged.Rates.append(rate.Code + u'=' + RateText(perEuro, decimalSeparator));
-        merged.Origins.resize(size_t(merged.Rates.size()));
-        merged.Origins.back() = {QString::fromLatin1(WorldSource), rate.Effective, rate.Name};
+        merged.Origins.Lines.resize(size_t(merged.Rates.size() - merged.Origins.First));
+        merged.Origins.Lines.back() = {QString::fromLatin1(WorldSource), rate.Effective, rate.Name};
     }
     return merged;
 }
@@ -446,5 +507,5 @@ TMergedRates ReadMergedRates(const QString &rateFile, const QString &worldFile)
         merged.Rates = std::move(rates);
         return merged;
     }
-    return MergeWorldRates(rates, world, Edition().OwnSeparator);
+    return MergeWorldRates(std::move(rates), world, Edition().OwnSeparator);
 }

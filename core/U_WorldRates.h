@@ -23,6 +23,11 @@ inline constexpr qint64 MaxAgeDays = 75;
 // The largest body taken or kept: a real one is under 50 KiB.
 inline constexpr qint64 MaxSize = 1024 * 1024;
 
+// The deepest nesting of elements a body may have: a real one nests its
+// entries three deep (the dataset, an entry, its fields) and the schema it
+// carries nine; the rest is room for markup in a field, read as its text.
+inline constexpr int MaxDepth = 16;
+
 } // namespace WorldRates
 
 // One currency's UN rate: the entry with the newest effective date.
@@ -51,8 +56,10 @@ QDate ParseWorldDate(QStringView text);
 // The table of a body, or nothing when it is not a sane one (*fault says
 // why): the dataset root, every entry with a code of three capitals, a
 // positive rate (IsRateValue) and a real effective date, no document type
-// declaration, read to its end. A code listed more than once takes its
-// newest entry; two different rates for one code on one day refuse the body.
+// declaration, no element nested deeper than MaxDepth, read to its end. A
+// field holding markup is its text; a name is read as PlainText. A code
+// listed more than once takes its newest entry; two different rates for one
+// code on one day refuse the body.
 // With today (the date in UTC) given, the body is also refused when a date
 // lies more than a day after it or the newest more than MaxAgeDays before;
 // the kept file is read without today, as it is.
@@ -66,7 +73,7 @@ QByteArray WorldTableText(const TWorldTable &table);
 
 // The table of a kept text; nothing when a line is not of that form (a code
 // of three capitals, a rate IsRateValue takes, a real date) or a code
-// stands twice.
+// stands twice. A name is read as PlainText, as from the UN's body.
 std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text);
 
 // A fresh table laid over the kept one: each code at the newer of its two
@@ -83,8 +90,9 @@ std::optional<QByteArray> WorldRatesContents(const QByteArray &body, QDate today
                                              QString *fault = nullptr,
                                              const TWorldTable &kept = {});
 
-// The kept table, or an empty one when the file is missing, too large or
-// not of the kept form.
+// The kept table, or an empty one when the file is missing, no regular
+// file (OpenRegularFile: a pipe, a device, a folder, or a link to one), too
+// large or not of the kept form.
 TWorldTable ReadWorldRatesFile(const QString &path);
 
 // Whether the kept table (its file's date, 0 for none, and its newest
@@ -101,7 +109,7 @@ bool WorldRatesNeedRefresh(const QString &path, TInstant now);
 struct TMergedRates
 {
     TRateList Rates;                  // the rate table the window converts with
-    std::vector<TRateOrigin> Origins; // each line's, for the converter; none past the last UN line
+    TRateOrigins Origins; // the UN's lines', for the converter
 };
 
 // The source a merged line names when its rate is the UN's.
@@ -118,8 +126,7 @@ QString LegalParity(QStringView code);
 // own USD rate, or, only when they have none, the UN's own EUR rate; a
 // parity code takes its parity instead. Values are written with the
 // separator the table is read with.
-TMergedRates MergeWorldRates(const TRateList &rates, const TWorldTable &world,
-                             QChar decimalSeparator);
+TMergedRates MergeWorldRates(TRateList rates, const TWorldTable &world, QChar decimalSeparator);
 
 // A UN rate's day in the edition's words: "1 Dec 2026", "1. Dez. 2026".
 QString FormatWorldDay(QDate day);

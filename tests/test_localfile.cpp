@@ -1,15 +1,22 @@
 // The program's own files are regular files: what is read, what is replaced,
 // and what neither.
 #include "TestHeldWrite.h"
+#include "TestPipeWatch.h"
 #include "TestSupport.h"
 
+#include "core/TConverter.h"
+#include "core/U_DataFiles.h"
 #include "core/U_Errors.h"
 #include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
+#include "core/U_WorldRates.h"
 #include "online/U_HttpFetch.h"
+#include "online/U_banner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -39,7 +46,8 @@ template <class F> QString ErrorOf(F &&call)
 }
 
 // What stands at the name: "file" (a rate file), "fifo", "socket",
-// "link to file", "link to device", "link to fifo", "link to nothing".
+// "directory", "link to file", "link to device" (/dev/zero), "link to null
+// device", "link to fifo", "link to directory", "link to nothing".
 void MakeAt(const QString &path, const QString &kind, const QString &spare)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -59,8 +67,14 @@ void MakeAt(const QString &path, const QString &kind, const QString &spare)
         std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
         QCOMPARE(::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ::close(handle);
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("link to directory")) {
+        QVERIFY(QDir().mkdir(spare) && QFile::link(spare, path));
     } else if (kind == QLatin1String("link to device")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("link to null device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
     } else if (kind == QLatin1String("link to fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(spare).constData(), 0644), 0);
         QVERIFY(QFile::link(spare, path));
@@ -148,6 +162,58 @@ private slots:
         if (regular)
             QCOMPARE(ReadWholeFile(path), QByteArray("USD=2\r\n"));
         QVERIFY(!FolderEntries(folder.Path()).join(u' ').contains(QLatin1String("rates.dat.")));
+    }
+
+    void keptFilesOfAnotherKindAreMissing_data()
+    {
+        QTest::addColumn<QString>("file"); // "rates", "world" (the UN table), "banner"
+        QTest::addColumn<QString>("kind");
+        for (const char *file : {"rates", "world", "banner"})
+            for (const char *kind : {"fifo", "link to fifo", "directory", "link to directory",
+                                     "link to null device", "link to device", "socket"})
+                QTest::addRow("%s: %s", file, kind) << file << kind;
+    }
+    // A named pipe, a device, a folder or a socket under the name of a kept
+    // file, or a link to one, reads at once as a missing file would: the
+    // rate file raises that it cannot be opened, the UN table is empty (the
+    // rate file's table stands alone), the banner is not drawn. Nothing
+    // opens a pipe to wait for a writer (the watch lets such a wait go, and
+    // the test fails rather than hangs).
+    void keptFilesOfAnotherKindAreMissing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        TProgramFolder folder;
+        const QString rates = folder.RateFile();
+        const QString world = WorldRatesFilePath(folder.Path());
+        const QString banner = GetBannerFileName(folder.ExecutablePath());
+        const QString path = file == u"rates" ? rates : file == u"world" ? world : banner;
+        const QString spare = folder.FilePath(QStringLiteral("elsewhere"));
+        if (file != u"rates")
+            folder.WriteRates(OldRates);
+        MakeAt(path, kind, spare);
+        TPipeWatch watch(kind == u"link to fifo" ? spare : path);
+
+        const QString error = ErrorOf([&] { ReadMergedRates(rates, world); });
+        QCOMPARE(error.isEmpty(), file != u"rates");
+        if (file == u"rates") {
+            QVERIFY(!ErrorOf([&] { ReadRateFile(path); }).isEmpty());
+            QVERIFY(!ErrorOf([&] {
+                         ReadRegularFile(path, RateFileMaxSize, QStringLiteral("%1 > %2"));
+                     }).isEmpty());
+        } else {
+            const TMergedRates merged = ReadMergedRates(rates, world);
+            QCOMPARE(merged.Rates, ReadRateFile(rates));
+            QVERIFY(merged.Origins.Lines.empty());
+        }
+        QVERIFY(ReadWorldRatesFile(world).Rates.empty());
+        // The refresh's look at the kept table reads it too.
+        (void)WorldRatesNeedRefresh(world, Now());
+        QImage canvas(8, 8, QImage::Format_RGB32);
+        bool drawn = true;
+        QVERIFY(ErrorOf([&] { drawn = DrawBanner(canvas, banner); }).isEmpty());
+        QVERIFY(!drawn);
+        QVERIFY2(!watch.Stop(), "a reader waited for the pipe's writer");
     }
 
     void sizeCap_data()

@@ -10,6 +10,7 @@
 #include "core/U_DataFiles.h"
 #include "data/U_Data.h"
 
+#include "TestPipeWatch.h"
 #include "TestPngWriter.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // The main window's start-up and its conversions, run in a program folder of
 // its own with a rate file written by each test.
@@ -183,6 +186,51 @@ private slots:
         QCOMPARE(form.cur2->count(), 0);
         QCOMPARE(form.lab_update->text(),
                  QStringLiteral("Last conversion rate update: 12/30/1899"));
+    }
+
+    void worldTableThatIsAPipeCountsAsNone_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("a named pipe") << false;
+        QTest::newRow("a link to a named pipe") << true;
+    }
+    // A named pipe as the kept UN table would make the start wait for a
+    // writer for ever: it is no table, and the window opens at once with
+    // the rate file's currencies.
+    void worldTableThatIsAPipeCountsAsNone()
+    {
+        QFETCH(bool, throughLink);
+        const QString world = FFolder->FilePath(QStringLiteral("un-rates.dat"));
+        const QString pipe = throughLink ? FFolder->FilePath(QStringLiteral("pipe")) : world;
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        if (throughLink)
+            QVERIFY(QFile::link(pipe, world));
+        TDialogRecorder dialogs;
+        TPipeWatch watch(pipe);
+        const auto form = StartWith("USD=2\r\nNOK=20\r\n");
+        QVERIFY2(!watch.Stop(), "the start waited for the pipe's writer");
+        QCOMPARE(dialogs.Shown.size(), 0);
+        QCOMPARE(Entries(form->cur2),
+                 (QStringList{"EUR Euro", "USD United States Dollar", "NOK Norwegian Krone"}));
+        QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
+        form->cur2->SetSelection(2);
+        form->ed1Change(nullptr);
+        QCOMPARE(form->ed2->text(), QStringLiteral("20.00"));
+    }
+
+    // A name in the kept UN table, which anyone may have written, shows in
+    // the picker without what would turn its text around or break it.
+    void keptWorldNamesShowAsPlainText()
+    {
+        FFolder->WriteFile(QStringLiteral("un-rates.dat"),
+                           QStringLiteral("USD\t1\t2026-11-01\tUS Dollar\r\n"
+                                          "ZWG\t26.8\t2026-11-01\t\u202EZimbabwe\tGold\u2069\r\n")
+                               .toUtf8());
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\r\n");
+        QCOMPARE(dialogs.Shown.size(), 0);
+        QCOMPARE(Entries(form->cur2),
+                 (QStringList{"EUR Euro", "USD United States Dollar", "ZWG Zimbabwe Gold"}));
     }
 
     void lineWithoutEqualsHasAnEmptyName()

@@ -59,6 +59,16 @@ QByteArray ThisMonthsKeptTable()
     return WorldRatesContents(ThisMonthsTable(), UtcDate(Now())).value_or(QByteArray());
 }
 
+// This month's table with the first name nested 100,000 elements deep.
+QByteArray DeeplyNestedTable()
+{
+    QByteArray table = ThisMonthsTable();
+    const qsizetype name = table.indexOf("<name>") + 6;
+    table.insert(table.indexOf("</name>", name), QByteArray("</a>").repeated(100000));
+    table.insert(name, QByteArray("<a>").repeated(100000));
+    return table;
+}
+
 double UnRate(const char *code)
 {
     const std::optional<TWorldTable> table = ReadWorldRates(ThisMonthsTable(), std::nullopt);
@@ -159,6 +169,8 @@ void TestWorldRefresh::eachSourceStandsAlone_data()
                                           << "/rates" << true << false;
     QTest::newRow("UN body cut off") << "good"
                                      << "/truncated" << true << false;
+    QTest::newRow("UN body nested 100,000 elements deep") << "good"
+                                                          << "deep" << true << false;
     QTest::newRow("rate address 404") << "/missing"
                                       << "good" << false << true;
     QTest::newRow("rate address sends a web page") << "/portal"
@@ -182,6 +194,8 @@ void TestWorldRefresh::eachSourceStandsAlone()
         bank.Server().Get("/ezb/c_rates.php", TestRoutes::Route(bank, bankRoute));
     if (worldRoute == QLatin1String("good"))
         TestRoutes::ServeBody(world, "/un/rates.xml", ThisMonthsTable());
+    else if (worldRoute == QLatin1String("deep"))
+        TestRoutes::ServeBody(world, "/un/rates.xml", DeeplyNestedTable());
     else
         world.Server().Get("/un/rates.xml", TestRoutes::Route(world, worldRoute));
     bank.Start();
@@ -305,8 +319,7 @@ void TestWorldRefresh::typedSearchReachesEveryCode()
         count,
         [&merged](int i) {
             const QStringView code = LineName(merged.Rates[i]);
-            const TRateOrigin origin =
-                size_t(i) < merged.Origins.size() ? merged.Origins[size_t(i)] : TRateOrigin();
+            const TRateOrigin origin = merged.Origins.At(i);
             return TPickerEntry{CurrencyEntryText(code, origin.Name), GetCurrencyIndex(code)};
         },
         [&merged](int i) { return LineName(merged.Rates[i]).toString(); });

@@ -36,6 +36,12 @@ private slots:
     void newCodesTakeTheUnName();
     void labelNote_data();
     void labelNote();
+    void namesArePlainText_data();
+    void namesArePlainText();
+    void markupInANameIsItsText_data();
+    void markupInANameIsItsText();
+    void rateFileCodesInAnyCase_data();
+    void rateFileCodesInAnyCase();
 };
 
 namespace {
@@ -72,6 +78,29 @@ QByteArray Entry(const char *code, const char *rate, const char *date = "01 Nov 
            + "</rate>\r\n\t</UN_OPERATIONAL_RATES>\r\n";
 }
 
+// An entry of ZWG at 26.8 whose name element holds the markup given.
+QByteArray NamedEntry(const QByteArray &name)
+{
+    return QByteArray(Entry("ZWG", "26.8")).replace("Some Money", name);
+}
+
+// The name as XML text: every character but printable ASCII a character
+// reference; empty when XML cannot carry it (a C0 control but a tab or a
+// line break).
+QByteArray XmlText(const QString &name)
+{
+    QByteArray text;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return QByteArray();
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'<' && c != u'&')
+            text += char(c.unicode());
+        else
+            text += "&#x" + QByteArray::number(c.unicode(), 16) + ';';
+    }
+    return text;
+}
+
 TRateList EditionRates(const QByteArray &fileContents)
 {
     const TEditionTexts &edition = Edition();
@@ -103,7 +132,7 @@ TRateOrigin OriginOf(const TMergedRates &merged, QStringView code)
 {
     for (qsizetype i = 0; i < merged.Rates.size(); ++i)
         if (LineName(merged.Rates.at(i)).compare(code, Qt::CaseInsensitive) == 0)
-            return size_t(i) < merged.Origins.size() ? merged.Origins[size_t(i)] : TRateOrigin();
+            return merged.Origins.At(i);
     return {};
 }
 
@@ -465,6 +494,163 @@ void TestWorldRates::labelNote()
     const TMergedRates merged = MergeWorldRates(StarterRates(), *world, Edition().OwnSeparator);
     QCOMPARE(WorldRateNote(first, OriginOf(merged, first), second, OriginOf(merged, second)),
              Edition().DescriptionsInGerman ? german : english);
+}
+
+void TestWorldRates::namesArePlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    const QString gold = QStringLiteral("Zimbabwe Gold");
+    QTest::newRow("plain") << gold << gold;
+    QTest::newRow("right-to-left override (U+202E)")
+        << QStringLiteral("\u202EZimbabwe Gold") << gold;
+    QTest::newRow("override and its end")
+        << QStringLiteral("Zimbabwe \u202EDloG\u202C") << QStringLiteral("Zimbabwe DloG");
+    QTest::newRow("embeddings (U+202A, U+202B)")
+        << QStringLiteral("\u202AZimbabwe \u202BGold") << gold;
+    QTest::newRow("right-to-left isolate (U+2067 ... U+2069)")
+        << QStringLiteral("\u2067Zimbabwe\u2069 Gold") << gold;
+    QTest::newRow("left-to-right isolate (U+2066)")
+        << QStringLiteral("Zimbabwe \u2066Gold") << gold;
+    QTest::newRow("first strong isolate (U+2068)") << QStringLiteral("\u2068Zimbabwe Gold") << gold;
+    QTest::newRow("right-to-left mark (U+200F)") << QStringLiteral("Zimbabwe Gold\u200F") << gold;
+    QTest::newRow("left-to-right mark (U+200E)") << QStringLiteral("\u200EZimbabwe Gold") << gold;
+    QTest::newRow("Arabic letter mark (U+061C)") << QStringLiteral("Zimbabwe\u061C Gold") << gold;
+    QTest::newRow("tab") << QStringLiteral("Zimbabwe\tGold") << gold;
+    QTest::newRow("line feed and carriage return") << QStringLiteral("Zimbabwe\r\nGold\n") << gold;
+    QTest::newRow("line separator (U+2028)") << QStringLiteral("Zimbabwe\u2028Gold") << gold;
+    QTest::newRow("paragraph separator (U+2029)") << QStringLiteral("Zimbabwe\u2029Gold") << gold;
+    QTest::newRow("next line (C1 U+0085)") << QStringLiteral("Zimbabwe\u0085Gold") << gold;
+    QTest::newRow("C1 control (U+009B)") << QStringLiteral("Zimbabwe \u009BGold") << gold;
+    QTest::newRow("delete (U+007F)") << QStringLiteral("Zimbabwe\u007F Gold") << gold;
+    QTest::newRow("C0 control (U+001B)")
+        << QStringLiteral("\u001B[31mZimbabwe Gold") << QStringLiteral("[31mZimbabwe Gold");
+    QTest::newRow("blanks around and between") << QStringLiteral("  Zimbabwe \u00A0 Gold ") << gold;
+    QTest::newRow("letters of other scripts stay")
+        << QStringLiteral("Złoty ₹ دينار") << QStringLiteral("Złoty ₹ دينار");
+    QTest::newRow("nothing but controls") << QStringLiteral("\u202E\u200F\t") << QString();
+}
+
+// A name that came from the UN or from a kept table someone wrote shows no
+// character that steers the text's direction and no control character:
+// read from the body, from the kept file, and written to the kept form.
+void TestWorldRates::namesArePlainText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+
+    const QByteArray xml = XmlText(name);
+    if (!xml.isEmpty()) {
+        QString fault;
+        const std::optional<TWorldTable> read =
+            ReadWorldRates(Body({NamedEntry(xml)}), November, &fault);
+        QVERIFY2(read, qPrintable(fault));
+        QCOMPARE(read->Find(u"ZWG")->Name, shown);
+        // What the program keeps of it reads back the same.
+        QCOMPARE(ReadWorldTableText(WorldTableText(*read))->Find(u"ZWG")->Name, shown);
+    }
+    if (!name.contains(u'\n')) {
+        const std::optional<TWorldTable> kept =
+            ReadWorldTableText("ZWG\t26.8\t2026-11-01\t" + name.toUtf8() + "\r\n");
+        QVERIFY(kept);
+        QCOMPARE(kept->Find(u"ZWG")->Name, shown);
+    }
+    TWorldTable written;
+    written.Rates.push_back({QStringLiteral("ZWG"), QStringLiteral("26.8"), November, name});
+    const QByteArray text = WorldTableText(written);
+    QCOMPARE(text.count('\n'), 1);
+    QCOMPARE(ReadWorldTableText(text)->Find(u"ZWG")->Name, shown);
+}
+
+void TestWorldRates::markupInANameIsItsText_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("depth"); // how deep the markup nests below the name
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("an element") << QByteArray("Zimbabwe <b>Gold</b>") << 1 << true
+                                << "Zimbabwe Gold";
+    // The dataset, the entry and the name are three.
+    const int room = WorldRates::MaxDepth - 3;
+    QTest::newRow("as deep as a body may nest")
+        << QByteArray("Zimbabwe Gold") << room << true << "Zimbabwe Gold";
+    QTest::newRow("one element deeper") << QByteArray("Zimbabwe Gold") << room + 1 << false << "";
+    QTest::newRow("100,000 elements deep") << QByteArray("Zimbabwe Gold") << 100000 << false << "";
+}
+
+// Markup inside a name is taken as its text as far as a body may nest; a
+// body nested deeper is refused as soon as it is, however deep it goes, so
+// that the reader's stack of open elements stays small.
+void TestWorldRates::markupInANameIsItsText()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, depth);
+    QFETCH(bool, taken);
+    QFETCH(QString, shown);
+    QByteArray nested = name;
+    if (depth > 1)
+        nested = QByteArray("<a>").repeated(depth) + name + QByteArray("</a>").repeated(depth);
+    const QByteArray body = Body({NamedEntry(nested), Entry("ARS", "1539")});
+    QVERIFY(body.size() <= WorldRates::MaxSize);
+    QString fault;
+    const std::optional<TWorldTable> table = ReadWorldRates(body, November, &fault);
+    QCOMPARE(table.has_value(), taken);
+    if (taken)
+        QCOMPARE(table->Find(u"ZWG")->Name, shown);
+    else
+        QCOMPARE(
+            fault,
+            QStringLiteral("markup nested more than %1 elements deep").arg(WorldRates::MaxDepth));
+}
+
+void TestWorldRates::rateFileCodesInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("rateFile");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("fromUn");
+
+    QTest::newRow("capitals") << QByteArray("USD=1.1415\r\nARS=1500\r\n") << "ARS" << false;
+    QTest::newRow("small letters") << QByteArray("USD=1.1415\r\nars=1500\r\n") << "ARS" << false;
+    QTest::newRow("mixed") << QByteArray("USD=1.1415\r\nNgN=1300\r\n") << "NGN" << false;
+    QTest::newRow("a longer name") << QByteArray("USD=1.1415\r\nARSX=1500\r\n") << "ARS" << true;
+    QTest::newRow("a blank after the code")
+        << QByteArray("USD=1.1415\r\nARS =1500\r\n") << "ARS" << true;
+    QTest::newRow("a parity in small letters")
+        << QByteArray("USD=1.1415\r\nxof=600\r\n") << "XOF" << false;
+    QTest::newRow("one line 100,000 times")
+        << QByteArray("USD=1.1415\r\n").repeated(100000) << "ARS" << true;
+}
+
+// A code the rate file lists, in any case, keeps the file's line and gains
+// none from the UN; a code it lacks comes from the UN with the UN as its
+// origin, however long the file. The file's lines have no origin.
+void TestWorldRates::rateFileCodesInAnyCase()
+{
+    QFETCH(QByteArray, rateFile);
+    QFETCH(QString, code);
+    QFETCH(bool, fromUn);
+    const std::optional<TWorldTable> world = ReadWorldRates(RealCopy(), November);
+    QVERIFY(world);
+    const TRateList rates = EditionRates(rateFile);
+    const TMergedRates merged = MergeWorldRates(rates, *world, Edition().OwnSeparator);
+    qsizetype lines = 0;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < merged.Rates.size(); ++i)
+        if (LineName(merged.Rates.at(i)).compare(code, Qt::CaseInsensitive) == 0) {
+            ++lines;
+            last = i;
+        }
+    QCOMPARE(lines, 1);
+    QCOMPARE(last >= rates.size(), fromUn);
+    QCOMPARE(merged.Origins.At(last).Source, fromUn ? QStringLiteral("UN") : QString());
+    for (qsizetype i = 0; i < rates.size(); i += 997)
+        QCOMPARE(merged.Origins.At(i), TRateOrigin());
+    // The file's lines stay as they were, a parity aside.
+    if (code != u"XOF")
+        for (qsizetype i = 0; i < rates.size(); ++i)
+            QCOMPARE(merged.Rates.at(i), rates.at(i));
 }
 
 QTEST_GUILESS_MAIN(TestWorldRates)

@@ -34,6 +34,8 @@ private slots:
 
     void successWritesBody_data();
     void successWritesBody();
+    void failingAnswerGivesUp_data();
+    void failingAnswerGivesUp();
     void failureKeepsOldFile_data();
     void failureKeepsOldFile();
     void unwritableTargetFails();
@@ -101,7 +103,19 @@ void TestCMSysUtils::successWritesBody()
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }
 
-void TestCMSysUtils::failureKeepsOldFile_data()
+namespace {
+
+// The rate address of each failing answer: the path on the server, or a
+// port nobody listens on.
+QString FailingUrl(const TTestHttpServer &server, const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("http://127.0.0.1:%1/rates").arg(ClosedLoopbackPort())
+                          : server.Url() + path;
+}
+
+} // namespace
+
+void TestCMSysUtils::failingAnswerGivesUp_data()
 {
     QTest::addColumn<QString>("path");    // empty: a port nobody listens on
     QTest::addColumn<bool>("checkRates"); // taken as a rate body
@@ -118,29 +132,65 @@ void TestCMSysUtils::failureKeepsOldFile_data()
     QTest::newRow("endless body of any kind") << "/endless" << false;
 }
 
-void TestCMSysUtils::failureKeepsOldFile()
+// A fetch from an answer that fails, of a rate body or of any, is a failed
+// download, over within seconds.
+void TestCMSysUtils::failingAnswerGivesUp()
 {
     QFETCH(QString, path);
     QFETCH(bool, checkRates);
-    const QByteArray old = "JPY=160\r\nUSD=1.05\r\n";
-    TProgramFolder folder;
-    folder.WriteRates(old);
     TTestHttpServer server;
     TestRoutes::Register(server);
     server.Start();
-    const QString url = path.isEmpty()
-                            ? QStringLiteral("http://127.0.0.1:%1/rates").arg(ClosedLoopbackPort())
-                            : server.Url() + path;
     TDownloadOptions options = QuickDownloadOptions();
     if (checkRates)
         options.Body = RateFileBody(QDateTime::currentDateTimeUtc().date());
 
     QElapsedTimer clock;
     clock.start();
-    const int result = FetchToFile(url, folder.RateFile(), options);
+    QByteArray body;
+    const int result = DownloadFile(FailingUrl(server, path), options, body);
 
     QVERIFY(result != FetchSucceeded);
     QVERIFY2(clock.elapsed() < 5000, "a failing download must give up within seconds");
+}
+
+void TestCMSysUtils::failureKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a port nobody listens on
+
+    QTest::newRow("connection refused") << QString();
+    QTest::newRow("404") << "/missing";
+    QTest::newRow("500 with a page") << "/error";
+    QTest::newRow("body shorter than announced") << "/truncated";
+    QTest::newRow("no answer") << "/stall";
+    QTest::newRow("falls silent midway") << "/stall-midway";
+    QTest::newRow("endless redirects") << "/redirect-loop";
+    QTest::newRow("page instead of rates") << "/portal";
+    QTest::newRow("endless body") << "/endless";
+}
+
+// The refresh fetches a due rate file from an answer that fails, and writes
+// what it keeps as the program does (ReplaceFileContents): once it has
+// ended, the old file is there byte for byte, and nothing beside it.
+void TestCMSysUtils::failureKeepsOldFile()
+{
+    QFETCH(QString, path);
+    const QByteArray old = "JPY=160\r\nUSD=1.05\r\n";
+    TProgramFolder folder;
+    folder.WriteRates(old); // a day old by the refresh's clock
+    TTestHttpServer server;
+    TestRoutes::Register(server);
+    server.Start();
+    const TOnlineConfig config{server.Url(), FailingUrl(server, path),
+                               ResolveDataPaths(folder.ExecutablePath())};
+    QObject receiver;
+    TDownload download(config, Now() + 24h, 30s, QuickDownloadOptions(), ReplaceFileContents,
+                       &receiver, TRefreshListener());
+
+    QVERIFY(download.WaitUntil(std::chrono::steady_clock::now() + 30s));
+
+    if (!path.isEmpty())
+        QVERIFY(server.RequestedPaths().contains(path));
     QCOMPARE(ReadWholeFile(folder.RateFile()), old);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("rates.dat")});
 }

@@ -233,14 +233,20 @@ void TestLateRefresh::refreshWithinTheBudgetIsTakenBeforeTheWindowOpens()
     TForm2 form(stale.Options);
     QSignalSpy rates(&form, &TForm2::RatesTaken);
     QSignalSpy banner(&form, &TForm2::BannerTaken);
+    QSignalSpy ended(&form, &TForm2::RefreshEnded);
 
     QCOMPARE(TForm2Probe::Converter(form).RateList().value(1), QStringLiteral("JPY=160.5"));
     QCOMPARE(form.ed2->text(), QStringLiteral("160.50"));
     QCOMPARE(form.lab_update->text(), stale.Label());
     QCOMPARE(form.Image4->Picture().pixel(0, 0), qRgb(250, 10, 20));
-    QTest::qWait(100);
+    // The refresh has ended and is gone once the window is made: nothing is
+    // left that could announce a file later. What it may have posted before
+    // it went is delivered now, and must be nothing.
+    QVERIFY2(!TForm2Probe::Refreshing(form), "the window opened with its refresh still going");
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(rates.count(), 0);
     QCOMPARE(banner.count(), 0);
+    QCOMPARE(ended.count(), 0);
     QCOMPARE(dialogs.Shown.size(), 0);
 }
 

@@ -10,6 +10,51 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace {
+
+// The shipped program has no test hook, but Qt itself tells, on standard
+// error, each time a window's painting reaches the screen: the lines
+// "qt.widgets.painting: Flushing <region> of <widget>". A flush happens only
+// from the event loop (an update request is a posted event), so the first
+// one of the main window says that the start-up is over and the window
+// shown; the next ones come from the amount field's blinking caret, a timer
+// of the event loop, and say that the program still answers.
+void ReportPainting(QProcessEnvironment &environment)
+{
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("qt.widgets.painting=true"));
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                       QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
+}
+
+// Reads the program's merged output until the main window (object name
+// Form2) has been flushed to the screen that many times, the program ended
+// or the time ran out; the flushes seen. Its other lines go to *output (the
+// first 4 KiB), to say what the program said instead.
+int WaitForMainWindowFlushes(QProcess &program, int wanted, int milliseconds, QByteArray *output)
+{
+    int seen = 0;
+    const QDeadlineTimer deadline(milliseconds);
+    while (seen < wanted && !deadline.hasExpired()) {
+        if (!program.canReadLine()) {
+            if (program.state() != QProcess::Running)
+                break;
+            program.waitForReadyRead(100);
+            continue;
+        }
+        const QByteArray line = program.readLine();
+        if (line.startsWith("qt.widgets.painting: Flushing ")
+            && line.trimmed().endsWith("name=\"Form2\")"))
+            ++seen;
+        else if (!line.startsWith("qt.widgets.painting:") && output->size() < 4096)
+            output->append(line);
+    }
+    return seen;
+}
+
+} // namespace
+
 // Starts the built program itself, as a user would, in a folder of its own.
 class TestProgram : public QObject
 {
@@ -58,12 +103,23 @@ private slots:
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ReportPainting(environment);
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
+        const auto stop = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished(5000);
+        });
         program.start(folder.ExecutablePath(), {});
         QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-        // Give it time to run its whole start-up and settle in its event loop.
-        QVERIFY2(!program.waitForFinished(2500), program.readAll().constData());
+        // A start that hangs (a rate file that never opens, a server that
+        // never answers) draws no window: only one drawn, and drawn again
+        // by its event loop, passes. Generous bounds for a busy machine.
+        QByteArray output;
+        QVERIFY2(WaitForMainWindowFlushes(program, 1, 30000, &output) == 1,
+                 ("the main window was never drawn\n" + output).constData());
+        QVERIFY2(WaitForMainWindowFlushes(program, 1, 10000, &output) == 1,
+                 ("the main window was drawn once, and then no more\n" + output).constData());
         QCOMPARE(program.state(), QProcess::Running);
 
         program.terminate();

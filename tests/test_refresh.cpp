@@ -39,7 +39,9 @@ class TestRefresh : public QObject
     Q_OBJECT
 
 private slots:
-    void rateAddress();
+    void addressesOnTheServer_data();
+    void addressesOnTheServer();
+    void configuredRateAddress();
     void refresh_data();
     void refresh();
     void fileBesideTheProgramWhateverTheWorkingDirectory();
@@ -66,10 +68,48 @@ private slots:
     void startUpWithinTheDeadline();
 };
 
-void TestRefresh::rateAddress()
+void TestRefresh::addressesOnTheServer_data()
 {
-    QCOMPARE(RateUrl(QStringLiteral("http://www.example.com")),
-             QStringLiteral("http://www.example.com/ezb/c_rates.php"));
+    QTest::addColumn<QString>("server"); // scheme, host, optional port and path; no final slash
+    QTest::addColumn<QString>("rates");
+    QTest::addColumn<QString>("banners");
+
+    QTest::newRow("host") << "http://www.example.com"
+                          << "http://www.example.com/ezb/c_rates.php"
+                          << "http://www.example.com/banner/banners/";
+    QTest::newRow("https") << "https://rates.example.org"
+                           << "https://rates.example.org/ezb/c_rates.php"
+                           << "https://rates.example.org/banner/banners/";
+    QTest::newRow("port") << "http://127.0.0.1:8080"
+                          << "http://127.0.0.1:8080/ezb/c_rates.php"
+                          << "http://127.0.0.1:8080/banner/banners/";
+    QTest::newRow("IPv6 host and port") << "http://[::1]:8080"
+                                        << "http://[::1]:8080/ezb/c_rates.php"
+                                        << "http://[::1]:8080/banner/banners/";
+    // Below the server's path, not in place of it.
+    QTest::newRow("server below a path") << "http://www.example.com/maker"
+                                         << "http://www.example.com/maker/ezb/c_rates.php"
+                                         << "http://www.example.com/maker/banner/banners/";
+}
+
+// The rate address and the banner base address are the server's address
+// followed by their paths: one slash between, the port and the server's own
+// path kept, and the banner base ending in the slash its names follow.
+void TestRefresh::addressesOnTheServer()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, rates);
+    QFETCH(QString, banners);
+
+    QCOMPARE(RateUrl(server), rates);
+    QCOMPARE(RatesUrlOf(TOnlineConfig{server}), rates);
+    QCOMPARE(BannerBaseUrl(server), banners);
+}
+
+// A configured rate address wins over the server's; with neither there is
+// nothing to fetch the rates from.
+void TestRefresh::configuredRateAddress()
+{
     const QString feed = QStringLiteral("https://rates.example.org/daily.xml");
     QCOMPARE(RatesUrlOf({QStringLiteral("http://www.example.com")}),
              QStringLiteral("http://www.example.com/ezb/c_rates.php"));

@@ -211,7 +211,7 @@ private slots:
         QVERIFY2(!watch.Stop(), "the start waited for the pipe's writer");
         QCOMPARE(dialogs.Shown.size(), 0);
         QCOMPARE(Entries(form->cur2),
-                 (QStringList{"EUR Euro", "USD United States Dollar", "NOK Norwegian Krone"}));
+                 (QStringList{"EUR Euro", "USD US Dollar", "NOK Norwegian Krone"}));
         QCOMPARE(form->ed2->text(), QStringLiteral("2.00"));
         form->cur2->SetSelection(2);
         form->ed1Change(nullptr);
@@ -230,7 +230,7 @@ private slots:
         const auto form = StartWith("USD=2\r\n");
         QCOMPARE(dialogs.Shown.size(), 0);
         QCOMPARE(Entries(form->cur2),
-                 (QStringList{"EUR Euro", "USD United States Dollar", "ZWG Zimbabwe Gold"}));
+                 (QStringList{"EUR Euro", "USD US Dollar", "ZWG Zimbabwe Gold"}));
     }
 
     void lineWithoutEqualsHasAnEmptyName()

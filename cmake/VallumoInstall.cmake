@@ -15,6 +15,9 @@
 # launchers are links: the program finds its folder by resolving them.
 
 set(VALLUMO_ICON_NAME org.example.Vallumo)
+# The program icon in the sizes of the desktop's icon theme (installed, not
+# built in).
+set(VALLUMO_THEME_ICON_SIZES 16 24 32 48 64 128 256)
 set(VALLUMO_PROGRAM_DIR lib/vallumo)
 # Folders are made 0755, not group-writable under a umask of 002; a stricter
 # umask still narrows them (mkdir applies it), so the package sets its modes

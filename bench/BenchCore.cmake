@@ -2,14 +2,14 @@
 # which has found the benchmark package.
 
 add_executable(bench_core bench_core.cpp BenchRates.h)
-target_link_libraries(bench_core PRIVATE vallumo_core_en benchmark::benchmark)
+target_link_libraries(bench_core PRIVATE vallumo_logic_en benchmark::benchmark vallumo_build_flags)
 
 if(VALLUMO_BUILD_PROGRAMS)
     add_executable(bench_gui bench_gui.cpp BenchRates.h)
-    target_link_libraries(bench_gui PRIVATE vallumo_gui_en benchmark::benchmark)
+    target_link_libraries(bench_gui PRIVATE vallumo_program_en benchmark::benchmark vallumo_build_flags)
     target_compile_definitions(bench_gui PRIVATE
         VALLUMO_STARTER_WORLD_RATES="${PROJECT_SOURCE_DIR}/resources/un-rates.dat")
 endif()
 
 add_executable(bench_banner bench_banner.cpp)
-target_link_libraries(bench_banner PRIVATE vallumo_core_en benchmark::benchmark)
+target_link_libraries(bench_banner PRIVATE vallumo_logic_en benchmark::benchmark vallumo_build_flags)

@@ -22,8 +22,8 @@ endforeach()
 find_package(ICU REQUIRED COMPONENTS uc)
 
 function(vallumo_add_currency_names target)
-    add_executable(vallumo_pack_currency_names tools/pack_currency_names.cpp)
-    target_link_libraries(vallumo_pack_currency_names PRIVATE Qt6::Core ICU::uc)
+    add_executable(vallumo_pack_currency_names ${PROJECT_SOURCE_DIR}/tools/pack_currency_names.cpp)
+    target_link_libraries(vallumo_pack_currency_names PRIVATE Qt6::Core ICU::uc vallumo_build_flags)
     set(names ${PROJECT_BINARY_DIR}/generated/data/U_CurrencyNames.cpp)
     add_custom_command(OUTPUT ${names}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/data

@@ -1,51 +1,18 @@
-# The program is compiled once: vallumo_core (no widgets) and vallumo_gui
-# (windows and controls) hold every source but the edition choice.
+# The program is compiled once, one static library per folder (core/,
+# data/, online/, controls/, about/, main/, app/; README, "Layout"), and
+# each edition adds one object.
 #
-# vallumo_add_edition(<suffix> <folder>) then adds one edition:
+# vallumo_add_edition(<suffix> <folder>) adds one edition:
 #   vallumo_edition_<suffix>  the object that answers Edition(), the only
 #                             source compiled per edition;
-#   vallumo_core_<suffix>     link set: vallumo_core plus that object;
-#   vallumo_gui_<suffix>      link set: vallumo_gui plus vallumo_core_<suffix>;
+#   vallumo_logic_<suffix>    link set: the libraries without widgets
+#                             (core, data, online) plus that object, for
+#                             what builds without the programs (fuzzers,
+#                             the core benchmarks);
+#   vallumo_program_<suffix>  link set: every library plus that object;
 #   <folder>/Vallumo          the executable, a main() and a link line.
 # Each edition has its own folder because the rate file and the banner file
 # live beside the executable.
-
-function(vallumo_add_libraries)
-    add_library(vallumo_core STATIC ${VALLUMO_CORE_SOURCES})
-    target_include_directories(vallumo_core PUBLIC
-        ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(vallumo_core PUBLIC Qt6::Core Qt6::Gui PRIVATE PNG::PNG)
-    # libcurl is loaded at run time (online/U_CurlLibrary.cpp): only its
-    # headers are used here.
-    target_include_directories(vallumo_core PRIVATE
-        $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
-    vallumo_add_currency_names(vallumo_core)
-
-    if(NOT VALLUMO_BUILD_PROGRAMS)
-        return()
-    endif()
-    add_library(vallumo_gui STATIC ${VALLUMO_GUI_SOURCES})
-    target_link_libraries(vallumo_gui PUBLIC vallumo_core Qt6::Widgets)
-
-    # The built-in pictures, decoded at build time into a source of ready
-    # pixels; the packer runs on the build machine.
-    add_executable(vallumo_pack_pictures tools/pack_pictures.cpp)
-    target_link_libraries(vallumo_pack_pictures PRIVATE Qt6::Gui)
-    # Ninja makes an output's folder, Make does not: the command makes it.
-    set(packed ${PROJECT_BINARY_DIR}/generated/controls/U_PictureData.cpp)
-    add_custom_command(OUTPUT ${packed}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/controls
-        COMMAND vallumo_pack_pictures ${packed} ${PROJECT_SOURCE_DIR}/resources
-                ${VALLUMO_PICTURE_NAMES}
-        DEPENDS vallumo_pack_pictures ${VALLUMO_PICTURES}
-        COMMENT "Packing the built-in pictures"
-        VERBATIM)
-    # A target of its own, so that the generated source can be built alone
-    # (the suite builds it with Make's rules).
-    add_custom_target(vallumo_picture_data DEPENDS ${packed})
-    add_dependencies(vallumo_gui vallumo_picture_data)
-    target_sources(vallumo_gui PRIVATE ${packed})
-endfunction()
 
 function(vallumo_add_edition suffix folder)
     if(suffix STREQUAL "de")
@@ -54,27 +21,27 @@ function(vallumo_add_edition suffix folder)
         set(edition_define VALLUMO_EDITION_ENGLISH=1)
     endif()
 
-    add_library(vallumo_edition_${suffix} OBJECT app/EditionChoice.cpp)
+    add_library(vallumo_edition_${suffix} OBJECT ${PROJECT_SOURCE_DIR}/app/EditionChoice.cpp)
     target_compile_definitions(vallumo_edition_${suffix} PRIVATE ${edition_define})
-    target_link_libraries(vallumo_edition_${suffix} PRIVATE Qt6::Core)
-    target_include_directories(vallumo_edition_${suffix} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(vallumo_edition_${suffix} PRIVATE vallumo_core vallumo_build_flags)
 
     # The object goes onto the link line of everything that links the set,
     # directly or through another target.
-    add_library(vallumo_core_${suffix} INTERFACE)
-    target_link_libraries(vallumo_core_${suffix} INTERFACE
-        $<TARGET_OBJECTS:vallumo_edition_${suffix}> vallumo_core)
+    add_library(vallumo_logic_${suffix} INTERFACE)
+    target_link_libraries(vallumo_logic_${suffix} INTERFACE
+        $<TARGET_OBJECTS:vallumo_edition_${suffix}> vallumo_online vallumo_data vallumo_core)
 
     if(NOT VALLUMO_BUILD_PROGRAMS)
         return()
     endif()
 
-    add_library(vallumo_gui_${suffix} INTERFACE)
-    target_link_libraries(vallumo_gui_${suffix} INTERFACE vallumo_gui vallumo_core_${suffix})
+    add_library(vallumo_program_${suffix} INTERFACE)
+    target_link_libraries(vallumo_program_${suffix} INTERFACE
+        vallumo_app vallumo_main vallumo_about vallumo_controls vallumo_logic_${suffix})
 
     set(exe vallumo_${suffix})
-    qt_add_executable(${exe} WIN32 app/main.cpp)
-    target_link_libraries(${exe} PRIVATE vallumo_gui_${suffix})
+    qt_add_executable(${exe} WIN32 ${PROJECT_SOURCE_DIR}/app/main.cpp)
+    target_link_libraries(${exe} PRIVATE vallumo_program_${suffix} vallumo_build_flags)
     set_target_properties(${exe} PROPERTIES
         OUTPUT_NAME Vallumo
         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${folder})

@@ -1,4 +1,6 @@
-# Install rules: `cmake --install <build> --prefix P` lays out
+# Install rules: `cmake --install <build> --prefix P` lays out, with the
+# GNUInstallDirs folders below P at their defaults (bin, share, share/man,
+# share/doc/vallumo) and the program folder lib/vallumo:
 #
 #   P/lib/vallumo/english/Vallumo, P/lib/vallumo/english/rates.dat, .../un-rates.dat
 #   P/lib/vallumo/german/Vallumo,  P/lib/vallumo/german/rates.dat, .../un-rates.dat
@@ -14,8 +16,29 @@
 # rate file and banner file are named after the folder of the executable. The
 # launchers are links: the program finds its folder by resolving them.
 
+include(GNUInstallDirs)
+# GNUInstallDirs names the documentation folder after the project
+# (share/doc/Vallumo); Debian names it after the package, share/doc/vallumo,
+# where lintian looks for the copyright file. A CMAKE_INSTALL_DOCDIR given on
+# the command line is taken as it is.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+    set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vallumo)
+endif()
+# The editions' folders: lib/vallumo, not below CMAKE_INSTALL_LIBDIR. For
+# the prefix /usr, Debian's GNUInstallDirs (as debhelper does) makes LIBDIR
+# lib/<multiarch triplet>, the folder where shared libraries of several
+# architectures are installed side by side. A program's private files, its
+# executables included, go into one folder of its own below /usr/lib (the
+# FHS's /usr/lib/<package>, as Debian packages keep them), named alike on
+# every architecture: the launchers and the manual pages name it.
+set(VALLUMO_INSTALL_PROGRAMDIR lib/vallumo CACHE PATH
+    "The editions' program folders, below the prefix (lib/vallumo)")
+mark_as_advanced(VALLUMO_INSTALL_PROGRAMDIR)
+
 set(VALLUMO_ICON_NAME org.example.Vallumo)
-set(VALLUMO_PROGRAM_DIR lib/vallumo)
+# The program icon in the sizes of the desktop's icon theme (installed, not
+# built in).
+set(VALLUMO_THEME_ICON_SIZES 16 24 32 48 64 128 256)
 # Folders are made 0755, not group-writable under a umask of 002; a stricter
 # umask still narrows them (mkdir applies it), so the package sets its modes
 # again after CPack (PackageStarterTime.cmake).
@@ -23,7 +46,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # vallumo_install_edition(<suffix> <folder> <launcher>)
 function(vallumo_install_edition suffix folder launcher)
-    set(dir ${VALLUMO_PROGRAM_DIR}/${folder})
+    set(dir ${VALLUMO_INSTALL_PROGRAMDIR}/${folder})
     # The executables load no library of their own: no search path at all
     # rather than folders relative to them.
     set_target_properties(vallumo_${suffix} PROPERTIES INSTALL_RPATH "")
@@ -48,8 +71,9 @@ function(vallumo_install_edition suffix folder launcher)
     # a link.
     set(link ${PROJECT_BINARY_DIR}/packaging/bin/${launcher})
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging/bin)
-    file(CREATE_LINK ../${dir}/Vallumo ${link} SYMBOLIC)
-    install(FILES ${link} DESTINATION bin)
+    file(RELATIVE_PATH target /${CMAKE_INSTALL_BINDIR} /${dir}/Vallumo)
+    file(CREATE_LINK ${target} ${link} SYMBOLIC)
+    install(FILES ${link} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # The manual pages and the changelog, compressed as Debian wants them:
@@ -107,16 +131,17 @@ endfunction()
 
 if(VALLUMO_BUILD_PROGRAMS)
     vallumo_install_edition(en english vallumo)
-    install(FILES packaging/org.example.Vallumo.English.desktop DESTINATION share/applications)
+    install(FILES packaging/org.example.Vallumo.English.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     if(VALLUMO_BUILD_GERMAN)
         vallumo_install_edition(de german vallumo-de)
         install(FILES packaging/org.example.Vallumo.German.desktop
-                DESTINATION share/applications)
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     endif()
 
     foreach(size IN LISTS VALLUMO_THEME_ICON_SIZES)
         install(FILES resources/icon_${size}.png
-                DESTINATION share/icons/hicolor/${size}x${size}/apps
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
                 RENAME ${VALLUMO_ICON_NAME}.png)
     endforeach()
 
@@ -124,23 +149,24 @@ if(VALLUMO_BUILD_PROGRAMS)
     # in German, where man finds it for a German locale, and its English
     # name leads to the English page.
     vallumo_manual_page(vallumo.1.in vallumo.1)
-    install(FILES ${PROJECT_BINARY_DIR}/packaging/man/vallumo.1.gz DESTINATION share/man/man1)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/man/vallumo.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     if(VALLUMO_BUILD_GERMAN)
         vallumo_manual_page(vallumo-de.1.in de/vallumo-de.1)
         install(FILES ${PROJECT_BINARY_DIR}/packaging/man/de/vallumo-de.1.gz
-                DESTINATION share/man/de/man1)
+                DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
         set(link ${PROJECT_BINARY_DIR}/packaging/man/vallumo-de.1.gz)
         file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging/man)
         file(CREATE_LINK vallumo.1.gz ${link} SYMBOLIC)
-        install(FILES ${link} DESTINATION share/man/man1)
+        install(FILES ${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endif()
     vallumo_compress(packaging/changelog doc/changelog.gz)
     add_custom_target(vallumo_docs ALL DEPENDS ${VALLUMO_COMPRESSED_DOCS})
     install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
-            DESTINATION share/doc/vallumo)
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     configure_file(packaging/org.example.Vallumo.metainfo.xml.in
                    ${PROJECT_BINARY_DIR}/packaging/org.example.Vallumo.metainfo.xml @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/org.example.Vallumo.metainfo.xml
-            DESTINATION share/metainfo)
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()

@@ -98,7 +98,7 @@ void TForm2::DescribeControls()
     // A screen reader in one field hears the other's result after a pause.
     for (auto [field, picker] : {std::pair{ed1, cur1}, std::pair{ed2, cur2}}) {
         MarkAsAmount(field);
-        AnnounceResult(field, [this, field, picker] {
+        AnnounceResult(field, [this, field = field, picker = picker] {
             // The amount and its currency's name ("185,310.00 Japanese Yen").
             const QString code = GetPickedCode(picker->Selection());
             const QString name = GetCurrencyDescription(GetCurrencyIndex(code));

@@ -267,8 +267,9 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
     };
 
     TSink sink{&body, options.Body.MaxSize, false};
-    TStallWatch watch{options.StallTimeout, options.ConnectTimeout + options.StallTimeout};
-    watch.Stop = options.Stop;
+    TStallWatch watch{.Limit = options.StallTimeout,
+                      .FirstLimit = options.ConnectTimeout + options.StallTimeout,
+                      .Stop = options.Stop};
     char errorText[CURL_ERROR_SIZE] = {};
     set(CURLOPT_ERRORBUFFER, static_cast<char *>(errorText));
     set(CURLOPT_HTTPGET, 1L);

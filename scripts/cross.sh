@@ -10,7 +10,8 @@
 #    the cross compilers, qemu-user-static, and the target's libraries
 #    through Debian's multiarch; this is the only place that adds the
 #    foreign architecture to dpkg (dpkg --add-architecture);
-# 2. builds the release (build/cross-<arch>/release) and the tests
+# 2. builds the release (build/cross-<arch>/release, with the target's flags
+#    of a Debian package build: scripts/buildflags.sh) and the tests
 #    (build/cross-<arch>/dev) with cmake/toolchains/<arch>.cmake;
 # 3. runs the suite under the emulator on the offscreen platform, with the
 #    whole-program checks on a display (AT-SPI on Xvfb, Wayland in a nested
@@ -71,7 +72,13 @@ if step build; then
     # The presets' settings, in folders of their own and with the cross
     # toolchain; ccache, when CMAKE_CXX_COMPILER_LAUNCHER says so, works as
     # with the host's builds.
-    cmake --preset release -B "$build/release" --toolchain "$toolchain" >/dev/null
+    # The release is what the pack step packs: configured with the flags of
+    # a Debian package build for the target architecture.
+    (
+        export DEB_HOST_ARCH=$arch
+        . scripts/buildflags.sh
+        cmake --preset release -B "$build/release" --toolchain "$toolchain" >/dev/null
+    )
     cmake --build "$build/release" --parallel "$jobs"
     cmake --preset dev -B "$build/dev" --toolchain "$toolchain" >/dev/null
     cmake --build "$build/dev" --parallel "$jobs"

@@ -2,8 +2,9 @@
 # Builds the Debian package of one commit twice and checks that the two
 # packages are byte-identical: the same SOURCE_DATE_EPOCH (the commit's time),
 # but two folders of different depth, two time zones, two umasks and two
-# locales. Each build is the release preset, configured and built from a clean
-# export of the commit, then packed with `cpack -G DEB`.
+# locales. Each build is the release preset, configured with the flags of a
+# Debian package build (scripts/buildflags.sh) and built from a clean export
+# of the commit, then packed with `cpack -G DEB`.
 #
 #   scripts/reproducible.sh [commit]     (default HEAD; uncommitted edits are not built)
 #
@@ -38,6 +39,8 @@ build() {
         unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER CMAKE_GENERATOR
         git -C "$source" archive --format=tar "$commit" | tar -x -C "$folder"
         cd "$folder"
+        # The flags of a Debian package build, as the package is made.
+        . "$source/scripts/buildflags.sh"
         cmake --preset release >/dev/null
         cmake --build --preset release >/dev/null
         cd build/release

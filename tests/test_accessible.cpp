@@ -163,7 +163,7 @@ private slots:
         int start = -1, end = -1;
         QCOMPARE(text->selectionCount(), 1);
         text->selection(0, &start, &end);
-        QCOMPARE(QPair(start, end), QPair(0, int(entries[0].size())));
+        QCOMPARE((QPair<int, int>(start, end)), (QPair<int, int>(0, int(entries[0].size()))));
 
         // By key in the closed box and by typing: the new entry is selected.
         QTest::keyClick(picker, Qt::Key_Down);

@@ -88,6 +88,10 @@ private:
     bool EndHidden() const;
     // Where the marks of the hidden sides are drawn.
     QList<QRect> Marks() const;
+    // Whether a mark may end before the character at the position: with the
+    // text before it in view (visibleBefore) or the text behind it.
+    bool IsCut(int position, bool visibleBefore) const;
+    qreal MarkWidth() const;
 
     struct TState
     {

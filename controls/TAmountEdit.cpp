@@ -583,7 +583,7 @@ QList<QRect> TAmountEdit::Marks() const
         for (int i = 0; i <= all.size(); ++i) {
             const qreal x = start + metrics.horizontalAdvance(all.left(i));
             if (x >= outerLeft + width && IsCut(i, false)) {
-                right = qMin(qCeil(x), outerRight);
+                right = qMin(qFloor(x), outerRight);
                 break;
             }
         }
@@ -595,7 +595,10 @@ QList<QRect> TAmountEdit::Marks() const
         for (int i = int(all.size()); i >= 0; --i) {
             const qreal x = start + metrics.horizontalAdvance(all.left(i));
             if (x <= outerRight - width && IsCut(i, true)) {
-                left = qMax(qFloor(x), startMarkEnd);
+                // The pixel where the digit before ends stays: a narrowed
+                // digit's ink reaches a little past its advance, into the
+                // separator the mark covers.
+                left = i == 0 ? startMarkEnd : qMax(qFloor(x) + 1, startMarkEnd);
                 break;
             }
         }

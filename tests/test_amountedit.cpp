@@ -907,16 +907,28 @@ private slots:
             QVERIFY(!marks.isEmpty());
         if (marks.isEmpty())
             return;
-        // The characters wholly between the marks are the ones in view.
+        // The characters between the marks are the ones in view (a mark may
+        // reach into a separator it covers by a pixel).
         const QRect area = Field()->TextArea();
+        const QFontMetricsF textMetrics(Field()->font(), Field());
+        const qreal start = Field()->TextStartX();
+        const auto boundary = [&](int i) {
+            return start + textMetrics.horizontalAdvance(text.left(i));
+        };
         int visibleFrom = 0;
         int visibleTo = int(text.size());
         for (const QRect &mark : marks) {
-            if (mark.left() < area.left())
-                visibleFrom =
-                    Field()->cursorPositionAt(QPoint(mark.right() + 1, area.center().y()));
-            else
-                visibleTo = Field()->cursorPositionAt(QPoint(mark.left(), area.center().y()));
+            if (mark.left() < area.left()) {
+                visibleFrom = int(text.size());
+                for (int i = int(text.size()); i >= 0; --i)
+                    if (boundary(i) >= mark.right() + 1)
+                        visibleFrom = i;
+            } else {
+                visibleTo = 0;
+                for (int i = 0; i <= text.size(); ++i)
+                    if (boundary(i) <= mark.left())
+                        visibleTo = i;
+            }
         }
         const bool exponent = text.contains(QLatin1Char('E'));
         const QChar thousands = settings.ThousandSeparator;

@@ -537,19 +537,31 @@ bool TAmountEdit::IsCut(int position, bool visibleBefore) const
     // left in view never read as a smaller number. A mark over the start
     // uncovers a whole group (behind a thousands separator), the decimals or
     // an exponent; a mark over the end covers a thousands separator and all
-    // behind it, or the decimals. An exponent form is never cut before its
-    // exponent, which says how large it is: it shows whole or not at all.
+    // behind it, or the decimals. In an exponent form the mark over the end
+    // carries the exponent (EndMarkText), which says how large the amount
+    // is, and covers the mantissa's last decimals.
     const QString all = text();
     if (position <= 0 || position >= all.size())
         return true;
-    const bool exponent = all.contains(QLatin1Char('E'), Qt::CaseInsensitive);
+    const int exponent = int(all.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive));
     const QChar at = all.at(position);
     const QChar thousands = Settings().ThousandSeparator;
     const bool decimal = at == Settings().DecimalSeparator;
+    if (visibleBefore && exponent >= 0) {
+        const int point = int(all.indexOf(Settings().DecimalSeparator));
+        return position >= (point >= 0 ? point : exponent) && position <= exponent;
+    }
     if (visibleBefore)
-        return !exponent && (decimal || (!thousands.isNull() && at == thousands));
-    return decimal || at.toUpper() == QLatin1Char('E')
-           || (!exponent && !thousands.isNull() && all.at(position - 1) == thousands);
+        return decimal || (!thousands.isNull() && at == thousands);
+    return decimal || position == exponent
+           || (exponent < 0 && !thousands.isNull() && all.at(position - 1) == thousands);
+}
+
+QString TAmountEdit::EndMarkText() const
+{
+    const QString all = text();
+    const qsizetype exponent = all.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+    return exponent < 0 ? QString() : all.mid(exponent);
 }
 
 qreal TAmountEdit::MarkWidth() const
@@ -591,14 +603,18 @@ QList<QRect> TAmountEdit::Marks() const
         marks.append(QRect(QPoint(outerLeft, area.top()), QPoint(right - 1, area.bottom())));
     }
     if (endHidden) {
+        const int exponentWidth = qCeil(metrics.horizontalAdvance(EndMarkText()));
         int left = startMarkEnd;
         for (int i = int(all.size()); i >= 0; --i) {
             const qreal x = start + metrics.horizontalAdvance(all.left(i));
-            if (x <= outerRight - width && IsCut(i, true)) {
+            if (x <= outerRight - width - exponentWidth && IsCut(i, true)) {
                 // The pixel where the digit before ends stays: a narrowed
                 // digit's ink reaches a little past its advance, into the
-                // separator the mark covers.
-                left = i == 0 ? startMarkEnd : qMax(qFloor(x) + 1, startMarkEnd);
+                // separator the mark covers. Between two digits (an
+                // exponent form's decimals) the mark takes the nearer pixel.
+                const bool separator = !all.at(i).isDigit();
+                left = i == 0 ? startMarkEnd
+                              : qMax(separator ? qFloor(x) + 1 : qRound(x), startMarkEnd);
                 break;
             }
         }
@@ -631,16 +647,26 @@ void TAmountEdit::paintEvent(QPaintEvent *event)
     QColor shade = palette().color(QPalette::Text);
     shade.setAlphaF(0.12);
     for (const QRect &box : marks) {
+        // The mark over the end of an exponent form ends in the exponent,
+        // outside the shade.
+        const bool end = box.right() >= area.right();
+        const QString exponent = end ? EndMarkText() : QString();
+        const qreal exponentWidth = metrics.horizontalAdvance(exponent);
         painter.fillRect(box, palette().brush(QPalette::Base));
-        const QRectF band(box.left() + 0.5, middle - metrics.capHeight() * 0.75, box.width() - 1,
-                          metrics.capHeight() * 1.5);
+        const QRectF band(box.left() + 0.5, middle - metrics.capHeight() * 0.75,
+                          box.width() - 1 - exponentWidth, metrics.capHeight() * 1.5);
         painter.setPen(Qt::NoPen);
         painter.setBrush(shade);
         painter.drawRoundedRect(band, 2, 2);
         painter.setBrush(palette().color(QPalette::Text));
-        const qreal centre = box.left() + box.width() / 2.0;
+        const qreal centre = box.left() + (box.width() - 1 - exponentWidth) / 2.0 + 0.5;
         for (const int dot : {-1, 0, 1})
             painter.drawEllipse(QPointF(centre + dot * gap, middle), radius, radius);
+        if (!exponent.isEmpty()) {
+            painter.setFont(font());
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(QPointF(box.right() + 1 - exponentWidth, baseline), exponent);
+        }
     }
     if (hasFocus()) {
         const QRect caret = cursorRect();

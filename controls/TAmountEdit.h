@@ -92,6 +92,9 @@ private:
     // text before it in view (visibleBefore) or the text behind it.
     bool IsCut(int position, bool visibleBefore) const;
     qreal MarkWidth() const;
+    // What the mark over the end shows behind its dots: an exponent form's
+    // exponent ("E20"), else nothing.
+    QString EndMarkText() const;
 
     struct TState
     {

@@ -917,8 +917,10 @@ private slots:
         };
         int visibleFrom = 0;
         int visibleTo = int(text.size());
+        // The start's mark comes first; a mark over the end may reach the
+        // field's left edge when nothing may stay in view.
         for (const QRect &mark : marks) {
-            if (mark.left() < area.left()) {
+            if (Field()->StartHidden() && mark == marks.first()) {
                 visibleFrom = int(text.size());
                 for (int i = int(text.size()); i >= 0; --i)
                     if (boundary(i) >= mark.right() + 1)
@@ -940,10 +942,17 @@ private slots:
             QVERIFY2(text.at(visibleFrom - 1) == thousands || text.at(visibleFrom) == decimal
                          || text.at(visibleFrom) == QLatin1Char('E'),
                      qPrintable(why));
+        // An exponent form may lose its last decimals, never its exponent,
+        // which the mark over the end shows.
+        const int exponentAt = int(text.indexOf(QLatin1Char('E')));
+        const QString exponentPart = exponent ? text.mid(exponentAt) : QString();
         if (visibleTo < text.size() && visibleTo > visibleFrom) {
-            QVERIFY2(!exponent, qPrintable(why));
-            QVERIFY2(text.at(visibleTo) == thousands || text.at(visibleTo) == decimal,
-                     qPrintable(why));
+            if (exponent)
+                QVERIFY2(visibleTo >= text.indexOf(decimal) && visibleTo <= exponentAt,
+                         qPrintable(why));
+            else
+                QVERIFY2(text.at(visibleTo) == thousands || text.at(visibleTo) == decimal,
+                         qPrintable(why));
         }
         // No ink of a mark on the baseline and below it.
         const QFontMetricsF metrics(Field()->font(), Field());
@@ -952,14 +961,24 @@ private slots:
         const QImage image = Field()->grab().toImage();
         const qreal scale = image.devicePixelRatio();
         const int caretX = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() + 5;
-        for (const QRect &mark : marks)
+        const int exponentWidth = qCeil(textMetrics.horizontalAdvance(exponentPart));
+        for (const QRect &mark : marks) {
+            const bool end = Field()->EndHidden() && mark == marks.last();
+            const int dotsEnd = end ? mark.right() + 1 - exponentWidth : mark.right() + 1;
             for (int y = qFloor((baseline - 1) * scale); y < qRound((mark.bottom() + 1) * scale);
                  ++y)
-                for (int x = qRound(mark.left() * scale); x < qRound((mark.right() + 1) * scale);
-                     ++x)
+                for (int x = qRound(mark.left() * scale); x < qRound(dotsEnd * scale); ++x)
                     if (qAbs(x / scale - caretX) > 1)
                         QVERIFY2(qGray(image.pixel(x, y)) >= 128,
                                  qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+            if (!end || exponentPart.isEmpty())
+                continue;
+            // The exponent's digits stand on the baseline behind the dots.
+            int ink = 0;
+            for (int x = qRound(dotsEnd * scale); x < qRound((mark.right() + 1) * scale); ++x)
+                ink += qGray(image.pixel(x, qFloor((baseline - 1) * scale))) < 128;
+            QVERIFY2(ink >= exponentPart.size(), qPrintable(QString::number(ink)));
+        }
     }
 
     // The font shrinks and narrows in a few steps as an amount grows, not

@@ -32,9 +32,18 @@ constexpr int UndoDepth = 100;
 // either side (Qt's fixed horizontal margin).
 constexpr int LineEditMargin = 2;
 // The smallest font, in pixels, a long amount shrinks to: still readable on
-// an ordinary screen. Amounts of 13 characters (99,999,999.99) fit at 11
-// pixels of Arial; the last pixel is room for other faces' wider digits.
+// an ordinary screen.
 constexpr int FloorPixelSize = 10;
+// Past the floor's height the font keeps it and narrows instead (a stretch
+// in percent of its normal width): a narrower digit of the same height reads
+// better than a smaller one. At 70 % every amount below 10^13
+// (9,999,999,999,999.99) fits the field whole; narrower still, the digit
+// groups' separators run into the digits.
+constexpr int CondensedStretches[] = {85, 70};
+// The last band, for the amounts of up to 15 integer digits and the exponent
+// forms: a pixel lower at the narrowest width, so that these too show whole.
+constexpr int LastPixelSize = 9;
+constexpr int LastStretch = 70;
 
 } // namespace
 
@@ -472,27 +481,38 @@ void TAmountEdit::FitText()
 {
     // Like a calculator's display: the text keeps the field's font while it
     // fits, and then takes the largest of a few sizes that fits, down to the
-    // floor: the size changes once every few digits, not with each one.
+    // floor, and then the widest of a few narrower widths at the floor's
+    // height: the font changes once every few digits, not with each one.
     const int base = QFontInfo(FBaseFont).pixelSize();
-    QFont fitted = FBaseFont;
-    bool fits = Fits(fitted);
-    for (const qreal step : {0.85, 0.72}) {
-        const int size = qMax(qRound(base * step), FloorPixelSize);
-        if (fits || size >= base)
+    QList<QFont> bands{FBaseFont};
+    const auto add = [&](int size, int stretch) {
+        QFont band = FBaseFont;
+        band.setPixelSize(qMin(size, base));
+        band.setStretch(stretch);
+        if (band != bands.last())
+            bands.append(band);
+    };
+    for (const qreal step : {0.85, 0.72})
+        add(qMax(qRound(base * step), FloorPixelSize), QFont::Unstretched);
+    add(FloorPixelSize, QFont::Unstretched);
+    for (const int stretch : CondensedStretches)
+        add(FloorPixelSize, stretch);
+    add(LastPixelSize, LastStretch);
+    QFont fitted = bands.last();
+    bool fits = false;
+    for (const QFont &band : bands) {
+        if (Fits(band)) {
+            fitted = band;
+            fits = true;
             break;
-        fitted.setPixelSize(size);
-        fits = Fits(fitted);
-    }
-    if (!fits && base > FloorPixelSize) {
-        fitted.setPixelSize(FloorPixelSize);
-        fits = Fits(fitted);
+        }
     }
     if (fitted != font()) {
         const QScopedValueRollback<bool> fitting(FFitting, true);
         setFont(fitted);
     }
-    // Past the floor, a field the user is not typing in shows the start of
-    // its amount, the leading digits that say how large it is; the field
+    // Past the last band, a field the user is not typing in shows the start
+    // of its amount, the leading digits that say how large it is; the field
     // being typed in keeps its caret in view and marks the hidden start.
     if (!fits && !hasFocus() && cursorPosition() != 0)
         setCursorPosition(0);
@@ -529,11 +549,52 @@ bool TAmountEdit::EndHidden() const
     return end > TextArea().right() + 1.5;
 }
 
+bool TAmountEdit::IsCut(int position, bool visibleBefore) const
+{
+    // Where a mark may end: never inside a digit group, so that the digits
+    // left in view never read as a smaller number. A mark over the start
+    // uncovers a whole group (behind a thousands separator), the decimals or
+    // an exponent; a mark over the end covers a thousands separator and all
+    // behind it, or the decimals. In an exponent form the mark over the end
+    // carries the exponent (EndMarkText), which says how large the amount
+    // is, and covers the mantissa's last decimals.
+    const QString all = text();
+    if (position <= 0 || position >= all.size())
+        return true;
+    const int exponent = int(all.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive));
+    const QChar at = all.at(position);
+    const QChar thousands = Settings().ThousandSeparator;
+    const bool decimal = at == Settings().DecimalSeparator;
+    if (visibleBefore && exponent >= 0) {
+        const int point = int(all.indexOf(Settings().DecimalSeparator));
+        return position >= (point >= 0 ? point : exponent) && position <= exponent;
+    }
+    if (visibleBefore)
+        return decimal || (!thousands.isNull() && at == thousands);
+    return decimal || position == exponent
+           || (exponent < 0 && !thousands.isNull() && all.at(position - 1) == thousands);
+}
+
+QString TAmountEdit::EndMarkText() const
+{
+    const QString all = text();
+    const qsizetype exponent = all.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+    return exponent < 0 ? QString() : all.mid(exponent);
+}
+
+qreal TAmountEdit::MarkWidth() const
+{
+    // Three dots, as far apart as the digits' thin strokes, and a pixel of
+    // room on either side.
+    return 3 * QFontMetricsF(font(), this).horizontalAdvance(QLatin1Char('0')) * 0.5 + 3;
+}
+
 QList<QRect> TAmountEdit::Marks() const
 {
     // A mark covers the side that is scrolled out of view, from the edge of
-    // the text area to the first (or after the last) whole character that
-    // shows, so that no character is cut in half under it.
+    // the text area to the first (or after the last) place where the text
+    // may be cut (IsCut) that leaves it room, so that no character is cut in
+    // half under it and no digit group in part.
     QList<QRect> marks;
     const bool startHidden = StartHidden();
     const bool endHidden = EndHidden();
@@ -541,34 +602,42 @@ QList<QRect> TAmountEdit::Marks() const
         return marks;
     const QRect area = TextArea();
     const QFontMetricsF metrics(font(), this);
-    const int width = qCeil(metrics.horizontalAdvance(QString(QChar(0x2026)))) + 2;
+    const int width = qCeil(MarkWidth());
     const qreal start = TextStartX();
     const QString all = text();
     const int outerLeft = area.left() - LineEditMargin;
     const int outerRight = area.right() + LineEditMargin + 1;
+    int startMarkEnd = outerLeft;
     if (startHidden) {
-        // The first character boundary at or right of the mark's end.
-        int right = outerLeft + width;
+        int right = outerRight;
         for (int i = 0; i <= all.size(); ++i) {
             const qreal x = start + metrics.horizontalAdvance(all.left(i));
-            if (x >= outerLeft + width) {
-                right = qCeil(x);
+            if (x >= outerLeft + width && IsCut(i, false)) {
+                right = qMin(qFloor(x), outerRight);
                 break;
             }
         }
+        startMarkEnd = right;
         marks.append(QRect(QPoint(outerLeft, area.top()), QPoint(right - 1, area.bottom())));
     }
     if (endHidden) {
-        // The last character boundary at or left of the mark's start.
-        int left = outerRight - width;
+        const int exponentWidth = qCeil(metrics.horizontalAdvance(EndMarkText()));
+        int left = startMarkEnd;
         for (int i = int(all.size()); i >= 0; --i) {
             const qreal x = start + metrics.horizontalAdvance(all.left(i));
-            if (x <= outerRight - width) {
-                left = qFloor(x);
+            if (x <= outerRight - width - exponentWidth && IsCut(i, true)) {
+                // The pixel where the digit before ends stays: a narrowed
+                // digit's ink reaches a little past its advance, into the
+                // separator the mark covers. Between two digits (an
+                // exponent form's decimals) the mark takes the nearer pixel.
+                const bool separator = !all.at(i).isDigit();
+                left = i == 0 ? startMarkEnd
+                              : qMax(separator ? qFloor(x) + 1 : qRound(x), startMarkEnd);
                 break;
             }
         }
-        marks.append(QRect(QPoint(left, area.top()), QPoint(outerRight - 1, area.bottom())));
+        if (left < outerRight)
+            marks.append(QRect(QPoint(left, area.top()), QPoint(outerRight - 1, area.bottom())));
     }
     return marks;
 }
@@ -579,18 +648,43 @@ void TAmountEdit::paintEvent(QPaintEvent *event)
     const QList<QRect> marks = Marks();
     if (marks.isEmpty())
         return;
-    // An ellipsis on the field's background over each side that is scrolled
-    // out of view, so that a cut amount never passes for a whole one. The
-    // caret, where it stands under a mark, is drawn again over it.
+    // Over each side that is scrolled out of view, a shaded box with three
+    // dots at the digits' middle height, so that a cut amount never passes
+    // for a whole one and the mark never for a decimal or thousands
+    // separator, which stand on the baseline. The caret, where it stands
+    // under a mark, is drawn again over it.
     QPainter painter(this);
-    painter.setFont(font());
-    const QString ellipsis(QChar(0x2026));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetricsF metrics(font(), this);
     const QRect area = TextArea();
+    // The line edit centres the font's line in the text area.
+    const qreal baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    const qreal middle = baseline - metrics.capHeight() / 2;
+    const qreal gap = metrics.horizontalAdvance(QLatin1Char('0')) * 0.5;
+    const qreal radius = qMax(metrics.lineWidth() * 0.75, 0.75);
+    QColor shade = palette().color(QPalette::Text);
+    shade.setAlphaF(0.12);
     for (const QRect &box : marks) {
+        // The mark over the end of an exponent form ends in the exponent,
+        // outside the shade.
+        const bool end = box.right() >= area.right();
+        const QString exponent = end ? EndMarkText() : QString();
+        const qreal exponentWidth = metrics.horizontalAdvance(exponent);
         painter.fillRect(box, palette().brush(QPalette::Base));
-        painter.setPen(palette().color(QPalette::Text));
-        const Qt::Alignment side = box.left() <= area.left() ? Qt::AlignLeft : Qt::AlignRight;
-        painter.drawText(box, side | Qt::AlignVCenter, ellipsis);
+        const QRectF band(box.left() + 0.5, middle - metrics.capHeight() * 0.75,
+                          box.width() - 1 - exponentWidth, metrics.capHeight() * 1.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shade);
+        painter.drawRoundedRect(band, 2, 2);
+        painter.setBrush(palette().color(QPalette::Text));
+        const qreal centre = box.left() + (box.width() - 1 - exponentWidth) / 2.0 + 0.5;
+        for (const int dot : {-1, 0, 1})
+            painter.drawEllipse(QPointF(centre + dot * gap, middle), radius, radius);
+        if (!exponent.isEmpty()) {
+            painter.setFont(font());
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(QPointF(box.right() + 1 - exponentWidth, baseline), exponent);
+        }
     }
     if (hasFocus()) {
         const QRect caret = cursorRect();

@@ -101,6 +101,13 @@ private:
     bool EndHidden() const;
     // Where the marks of the hidden sides are drawn.
     QList<QRect> Marks() const;
+    // Whether a mark may end before the character at the position: with the
+    // text before it in view (visibleBefore) or the text behind it.
+    bool IsCut(int position, bool visibleBefore) const;
+    qreal MarkWidth() const;
+    // What the mark over the end shows behind its dots: an exponent form's
+    // exponent ("E20"), else nothing.
+    QString EndMarkText() const;
 
     struct TState
     {

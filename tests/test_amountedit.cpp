@@ -79,9 +79,10 @@ private:
     // Brings the field to the text: typed into it (the field has the focus,
     // the caret stands at the end), or converted into it while the user is
     // in the other field.
-    void Enter(const QString &text, bool typed, const TFormatSettings &settings)
+    void Enter(const QString &text, bool typed, const TFormatSettings &settings, int width = 100)
     {
         ShowAt(1, settings);
+        Field()->resize(width, Field()->height());
         if (typed) {
             QString keys = text;
             keys.remove(settings.ThousandSeparator);
@@ -110,6 +111,10 @@ private:
                 }
         return {left / scale, (right + 1) / scale};
     }
+
+    // A field too narrow for long amounts at any of its sizes, so that they
+    // are cut and marked.
+    static constexpr int NarrowWidth = 70;
 
     static QPoint UpPoint() { return {10, 12}; }   // 10 + 12 = 22: on the diagonal
     static QPoint DownPoint() { return {11, 12}; } // 11 + 12 = 23: just below it
@@ -732,26 +737,55 @@ private slots:
         QCOMPARE(FChanged->count(), 0);
     }
 
-    // Any amount of up to 13 characters shows whole: the font shrinks until
-    // the text fits the text area, in the field typed into and in the one
-    // converted into, drawn so (its ink runs from the area's left edge for
-    // the text's width), and never below a readable size.
+    // The German form of an English amount: "." and "," swapped.
+    static QString German(QString text)
+    {
+        return text.replace(QLatin1Char(','), QLatin1Char('_'))
+            .replace(QLatin1Char('.'), QLatin1Char(','))
+            .replace(QLatin1Char('_'), QLatin1Char('.'));
+    }
+
+    // Every amount the field can show shows whole: the font shrinks and then
+    // narrows until the text fits the text area, in the field typed into and
+    // in the one converted into, drawn so (its ink runs from the area's left
+    // edge for the text's width), and never below a readable size: 10 px at
+    // 70 % width for amounts below 10^13 (1,000 euros in rials), a pixel less
+    // for the largest amounts and the exponent forms.
     void longAmountsShowWhole_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("floor");
+        const struct
+        {
+            const char *Amount;
+            int Floor;
+            bool Typed;
+        } amounts[] = {
+            {"185,310.00", 10, true},
+            {"18,531,000.00", 10, true},
+            {"99,999,999.99", 10, true},
+            {"2,162,459,237.64", 10, true},
+            {"999,999,999,999.99", 10, true},
+            {"9,999,999,999,999.99", 10, true},
+            {"99,999,999,999,999.90", 9, true},
+            {"999,999,999,999,999.00", 9, true},
+            {"1E15", 9, false},
+            {"1.23456789012345E20", 9, false},
+            {"1.23456789012345E300", 9, false},
+        };
         for (const char *locale : {"en_US", "de_DE"}) {
             const bool german = QByteArray(locale) == "de_DE";
-            for (const char *amount : {"185,310.00", "18,531,000.00", "99,999,999.99"}) {
-                QString text = QString::fromLatin1(amount);
+            for (const auto &amount : amounts) {
+                QString text = QString::fromLatin1(amount.Amount);
                 if (german)
-                    text.replace(QLatin1Char(','), QLatin1Char('_'))
-                        .replace(QLatin1Char('.'), QLatin1Char(','))
-                        .replace(QLatin1Char('_'), QLatin1Char('.'));
+                    text = German(text);
                 for (const bool typed : {true, false})
-                    QTest::addRow("%s %s %s", locale, amount, typed ? "typed" : "converted")
-                        << locale << text << typed;
+                    if (amount.Typed || !typed)
+                        QTest::addRow("%s %s %s", locale, amount.Amount,
+                                      typed ? "typed" : "converted")
+                            << locale << text << typed << amount.Floor;
             }
         }
     }
@@ -760,6 +794,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, text);
         QFETCH(bool, typed);
+        QFETCH(int, floor);
         const TFormatSettings settings = TFormatSettings::FromLocale(QLocale(locale));
         Enter(text, typed, settings);
 
@@ -768,7 +803,10 @@ private slots:
         // The line edit scrolls unless the text and the caret's pixel fit.
         QVERIFY2(qRound(width) + 1 <= area.width(),
                  qPrintable(QStringLiteral("%1 px of text in %2 px").arg(width).arg(area.width())));
-        QVERIFY(QFontInfo(Field()->font()).pixelSize() >= 10);
+        QVERIFY(QFontInfo(Field()->font()).pixelSize() >= floor);
+        const int stretch = Field()->font().stretch();
+        QVERIFY2(stretch == QFont::AnyStretch || stretch >= 70,
+                 qPrintable(QString::number(stretch)));
         QVERIFY(!Field()->StartHidden());
         QVERIFY(!Field()->EndHidden());
         const auto [left, right] = Ink(*Field());
@@ -802,11 +840,12 @@ private slots:
     {
         QFETCH(bool, typed);
         const QString text = QStringLiteral("1,234,567,890,123.00");
-        Enter(text, typed, TFormatSettings());
+        // A field too narrow for the amount at any of its sizes.
+        Enter(text, typed, TFormatSettings(), NarrowWidth);
         // The line edit scrolls its text when it draws it.
         const QImage drawn = Field()->grab().toImage();
         const QRect area = Field()->TextArea();
-        QVERIFY(QFontInfo(Field()->font()).pixelSize() >= 10);
+        QVERIFY(QFontInfo(Field()->font()).pixelSize() >= 9);
         QCOMPARE(Field()->StartHidden(), typed);
         QCOMPARE(Field()->EndHidden(), !typed);
         if (typed) {
@@ -834,7 +873,7 @@ private slots:
         QFETCH(bool, startHidden);
         QFETCH(bool, endHidden);
         const QString text = QStringLiteral("1,234,567,890,123.00");
-        Enter(text, true, TFormatSettings());
+        Enter(text, true, TFormatSettings(), NarrowWidth);
         if (caret >= 0) {
             Field()->setCursorPosition(0);
             Field()->setCursorPosition(caret);
@@ -872,23 +911,156 @@ private slots:
         }
     }
 
-    // The font shrinks in a few steps as an amount grows, not with each
-    // digit: one size for each band of lengths.
+    // Where an amount is cut after all (a field narrower than the window's),
+    // what stays in view never reads as a smaller number: a mark ends only
+    // at a digit group's border, the decimals go first, and an exponent form
+    // shows its exponent or nothing. The mark is drawn off the baseline,
+    // where a decimal or thousands separator would stand, so that it never
+    // passes for one.
+    void marksNeverCutADigitGroup_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("width");
+        const struct
+        {
+            const char *Amount;
+            bool Typed;
+        } amounts[] = {
+            {"9,999,999,999,999.99", true},   {"12,345,678,901,234.50", true},
+            {"999,999,999,999,999.00", true}, {"123,456,789,012,345.00", false},
+            {"1.23456789012345E20", false},   {"1.23456789012345E300", false},
+        };
+        for (const char *locale : {"en_US", "de_DE"})
+            for (const auto &amount : amounts)
+                for (const bool typed : {true, false})
+                    for (const int width : {NarrowWidth, 60, 85})
+                        if (amount.Typed || !typed) {
+                            QString text = QString::fromLatin1(amount.Amount);
+                            if (QByteArray(locale) == "de_DE")
+                                text = German(text);
+                            QTest::addRow("%s %s %s %d px", locale, amount.Amount,
+                                          typed ? "typed" : "converted", width)
+                                << locale << text << typed << width;
+                        }
+    }
+    void marksNeverCutADigitGroup()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, typed);
+        QFETCH(int, width);
+        const TFormatSettings settings = TFormatSettings::FromLocale(QLocale(locale));
+        Enter(text, typed, settings, width);
+        Field()->repaint();
+        const QList<QRect> marks = Field()->Marks();
+        QCOMPARE(marks.isEmpty(), !Field()->StartHidden() && !Field()->EndHidden());
+        // No font of the field's fits these amounts in so little room.
+        if (width <= NarrowWidth)
+            QVERIFY(!marks.isEmpty());
+        if (marks.isEmpty())
+            return;
+        // The characters between the marks are the ones in view (a mark may
+        // reach into a separator it covers by a pixel).
+        const QRect area = Field()->TextArea();
+        const QFontMetricsF textMetrics(Field()->font(), Field());
+        const qreal start = Field()->TextStartX();
+        const auto boundary = [&](int i) {
+            return start + textMetrics.horizontalAdvance(text.left(i));
+        };
+        int visibleFrom = 0;
+        int visibleTo = int(text.size());
+        // The start's mark comes first; a mark over the end may reach the
+        // field's left edge when nothing may stay in view.
+        for (const QRect &mark : marks) {
+            if (Field()->StartHidden() && mark == marks.first()) {
+                visibleFrom = int(text.size());
+                for (int i = int(text.size()); i >= 0; --i)
+                    if (boundary(i) >= mark.right() + 1)
+                        visibleFrom = i;
+            } else {
+                visibleTo = 0;
+                for (int i = 0; i <= text.size(); ++i)
+                    if (boundary(i) <= mark.left())
+                        visibleTo = i;
+            }
+        }
+        const bool exponent = text.contains(QLatin1Char('E'));
+        const QChar thousands = settings.ThousandSeparator;
+        const QChar decimal = settings.DecimalSeparator;
+        const QString shown =
+            visibleFrom < visibleTo ? text.mid(visibleFrom, visibleTo - visibleFrom) : QString();
+        const QString why = QStringLiteral("\"%1\" in view").arg(shown);
+        if (visibleFrom > 0 && visibleFrom < text.size())
+            QVERIFY2(text.at(visibleFrom - 1) == thousands || text.at(visibleFrom) == decimal
+                         || text.at(visibleFrom) == QLatin1Char('E'),
+                     qPrintable(why));
+        // An exponent form may lose its last decimals, never its exponent,
+        // which the mark over the end shows.
+        const int exponentAt = int(text.indexOf(QLatin1Char('E')));
+        const QString exponentPart = exponent ? text.mid(exponentAt) : QString();
+        if (visibleTo < text.size() && visibleTo > visibleFrom) {
+            if (exponent)
+                QVERIFY2(visibleTo >= text.indexOf(decimal) && visibleTo <= exponentAt,
+                         qPrintable(why));
+            else
+                QVERIFY2(text.at(visibleTo) == thousands || text.at(visibleTo) == decimal,
+                         qPrintable(why));
+        }
+        // No ink of a mark on the baseline and below it.
+        const QFontMetricsF metrics(Field()->font(), Field());
+        const qreal baseline =
+            area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+        const QImage image = Field()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const int caretX = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() + 5;
+        const int exponentWidth = qCeil(textMetrics.horizontalAdvance(exponentPart));
+        for (const QRect &mark : marks) {
+            const bool end = Field()->EndHidden() && mark == marks.last();
+            const int dotsEnd = end ? mark.right() + 1 - exponentWidth : mark.right() + 1;
+            for (int y = qFloor((baseline - 1) * scale); y < qRound((mark.bottom() + 1) * scale);
+                 ++y)
+                for (int x = qRound(mark.left() * scale); x < qRound(dotsEnd * scale); ++x)
+                    if (qAbs(x / scale - caretX) > 1)
+                        QVERIFY2(qGray(image.pixel(x, y)) >= 128,
+                                 qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+            if (!end || exponentPart.isEmpty())
+                continue;
+            // The exponent's digits stand on the baseline behind the dots.
+            int ink = 0;
+            for (int x = qRound(dotsEnd * scale); x < qRound((mark.right() + 1) * scale); ++x)
+                ink += qGray(image.pixel(x, qFloor((baseline - 1) * scale))) < 128;
+            QVERIFY2(ink >= exponentPart.size(), qPrintable(QString::number(ink)));
+        }
+    }
+
+    // The font shrinks and narrows in a few steps as an amount grows, not
+    // with each digit: one font for each band of lengths, and no amount below
+    // 10^13 smaller than 10 px.
     void fontShrinksInBands()
     {
         ShowAt(1);
-        QList<int> sizes;
+        QList<QFont> fonts;
         for (int digits = 1; digits <= 15; ++digits) {
             Field()->SetValue(std::pow(10.0L, digits - 1) * 9.99L);
-            sizes.append(QFontInfo(Field()->font()).pixelSize());
+            fonts.append(Field()->font());
+            if (digits <= 13)
+                QVERIFY2(QFontInfo(fonts.last()).pixelSize() >= 10, qPrintable(Field()->text()));
         }
+        // Narrower for each larger amount: a smaller size, or the same size
+        // at a narrower width.
+        const auto width = [](const QFont &font) {
+            const int stretch = font.stretch() == QFont::AnyStretch ? 100 : font.stretch();
+            return QFontInfo(font).pixelSize() * stretch;
+        };
         int changes = 0;
-        for (int i = 1; i < sizes.size(); ++i) {
-            QVERIFY2(sizes[i] <= sizes[i - 1], qPrintable(QString::number(i)));
-            changes += sizes[i] != sizes[i - 1];
+        for (int i = 1; i < fonts.size(); ++i) {
+            QVERIFY2(width(fonts[i]) <= width(fonts[i - 1]), qPrintable(QString::number(i)));
+            changes += fonts[i] != fonts[i - 1];
         }
-        QVERIFY2(changes <= 3, qPrintable(QStringLiteral("%1 sizes").arg(changes + 1)));
-        QVERIFY(sizes.last() >= 10);
+        QVERIFY2(changes <= 6, qPrintable(QStringLiteral("%1 fonts").arg(changes + 1)));
+        QVERIFY(QFontInfo(fonts.last()).pixelSize() >= 9);
     }
 
     // The font comes back when the amount is short again, and a font set

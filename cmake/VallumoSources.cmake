@@ -33,6 +33,7 @@ set(VALLUMO_GUI_SOURCES
     controls/U_Pictures.cpp controls/U_Pictures.h controls/U_PictureData.h
     controls/U_Fonts.h
     app/U_Application.cpp app/U_Application.h
+    app/U_SessionBus.cpp app/U_SessionBus.h
     controls/TAmountEdit.cpp controls/TAmountEdit.h
     controls/TSpinButton.cpp controls/TSpinButton.h
     controls/TCurrencyPicker.cpp controls/TCurrencyPicker.h

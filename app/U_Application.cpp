@@ -189,8 +189,15 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     if (paths && QFileInfo(executable) == QFileInfo(options.ExecutablePath))
         options.Paths = paths;
     TForm2 form2(options);
-    TForm3 form3(options.ServerUrl, &form2);
-    form2.SetAboutWindow(&form3);
+    // The about window is made when it is first opened, a child of the main
+    // window: most starts never open it, and building it took a fifth of
+    // the memory the start needs beyond a bare window.
+    form2.SetAboutWindow(
+        [&form2, homePage = options.ServerUrl, form3 = static_cast<TForm3 *>(nullptr)]() mutable {
+            if (!form3)
+                form3 = new TForm3(homePage, &form2);
+            return form3;
+        });
     form2.show();
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLibrary>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <cstdlib>
 #include <optional>
@@ -163,19 +164,34 @@ std::optional<bool> BusRegisteredOnDisplay(const QByteArray &selection)
     return registered;
 }
 
+// Whether dbus-launch is there for D-Bus to run: its own folder's, or one
+// on the path.
+bool DbusLaunchInstalled()
+{
+    return ::access("/usr/bin/dbus-launch", X_OK) == 0
+           || !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
+}
+
 // Whether D-Bus, asked for the session bus, would start one through
-// dbus-launch that dbus-launch then stops again, three seconds later.
+// dbus-launch that dbus-launch then stops again, three seconds later, or
+// would fork the process to run a dbus-launch that is not there.
 bool AutolaunchOnlyStopsAgain()
 {
     // An address named, even an empty one, is what D-Bus uses.
     if (qEnvironmentVariableIsSet(AddressVariable) || UserBusInRuntimeFolder())
         return false;
-    // Without a display, or without the machine's identity or the user's
-    // name, D-Bus or dbus-launch gives up at once.
+    // Without a display or the machine's identity D-Bus gives up at once;
+    // without the user's name, dbus-launch does.
     const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return false;
     const QByteArray machine = MachineId();
+    if (machine.isEmpty())
+        return false;
+    if (!DbusLaunchInstalled())
+        return true;
     const passwd *user = ::getpwuid(::getuid());
-    if (display.isEmpty() || machine.isEmpty() || !user || !user->pw_name)
+    if (!user || !user->pw_name)
         return false;
     const char *home = std::getenv("HOME");
     if (!home)

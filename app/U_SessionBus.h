@@ -8,10 +8,11 @@
 // can write its file under ~/.dbus/session-bus; here it cannot, so it stops
 // the bus again, waits three seconds for it to end and answers with the
 // address of the bus it has just stopped. The window waited those three
-// seconds for no bus at all.
+// seconds for no bus at all. Where no dbus-launch is installed, D-Bus forks
+// the process to run it all the same, and the window waits for that.
 //
-// TSessionBusCutOff tells, before any thread exists, whether that is the
-// case, and then names no session bus (DBUS_SESSION_BUS_ADDRESS=disabled:)
+// TSessionBusCutOff tells, before any thread exists, whether it is one of
+// these cases, and then names no session bus (DBUS_SESSION_BUS_ADDRESS=disabled:)
 // until Qt has made its one attempt at the session bus; Qt keeps the failed
 // attempt for the rest of the run, and the variable is removed again, so
 // what the program starts later sees the environment it was given. Any

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "about/Unit3.h"
+#include "app/U_SessionBus.h"
 #include "controls/U_Fonts.h"
 #include "controls/U_Pictures.h"
 #include "core/Edition.h"
@@ -143,6 +144,9 @@ QString WorldRatesUrlOf(const TAppConfig &config)
 // The application and its windows, until the main window is closed.
 int RunApplication(int &argc, char **argv, const TAppConfig &config)
 {
+    // Before any thread: a start that D-Bus would keep waiting three seconds
+    // for a session bus it cannot keep names none while Qt asks for it.
+    TSessionBusCutOff sessionBus;
     // The start-up budget counts from here, or rather from the process's
     // start: loading the libraries and setting Qt up take their share.
     const auto started = ProcessStartTime();
@@ -162,6 +166,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
         RemoveLeftoversOfKilledWrites(*paths);
     PreloadHttpWhenDue(paths);
     QApplication application(argc, argv);
+    sessionBus.End();
     // Ties the windows to the edition's menu entry.
     QGuiApplication::setDesktopFileName(Edition().DesktopId);
     QApplication::setWindowIcon(ProgramIcon());
@@ -184,8 +189,15 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     if (paths && QFileInfo(executable) == QFileInfo(options.ExecutablePath))
         options.Paths = paths;
     TForm2 form2(options);
-    TForm3 form3(options.ServerUrl, &form2);
-    form2.SetAboutWindow(&form3);
+    // The about window is made when it is first opened, a child of the main
+    // window: most starts never open it, and building it took a fifth of
+    // the memory the start needs beyond a bare window.
+    form2.SetAboutWindow(
+        [&form2, homePage = options.ServerUrl, form3 = static_cast<TForm3 *>(nullptr)]() mutable {
+            if (!form3)
+                form3 = new TForm3(homePage, &form2);
+            return form3;
+        });
     form2.show();
     return QApplication::exec();
 }

@@ -32,8 +32,8 @@ struct TAppConfig
 };
 
 // The program: sets the application up, creates the main window (whose
-// creation runs the whole start-up), then the hidden about window, and runs
-// the event loop until the main window is closed.
+// creation runs the whole start-up; the about window is made when it is
+// first opened), and runs the event loop until the main window is closed.
 int RunVallumo(int &argc, char **argv, const TAppConfig &config = {});
 
 // Application-wide set-up shared by the program and the GUI tests: font

@@ -86,7 +86,10 @@ QList<QPixmap> CoinPictures()
 
 QPixmap BannerFramePicture()
 {
-    return ScreenPixmap("banner_frame");
+    // The frame keeps its colour table: in the screen's format it would be
+    // four bytes a pixel on the heap, most of them under the banner, while
+    // the painter draws a pixmap of a colour table as it is.
+    return QPixmap::fromImage(Picture("banner_frame", ScreenScale()), Qt::NoFormatConversion);
 }
 
 QImage BannerPlaceholderPicture()

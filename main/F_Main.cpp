@@ -268,8 +268,8 @@ void TForm2::ed2Enter(QObject *)
 
 void TForm2::SpeedButton1Click(QObject *)
 {
-    if (FForm3)
-        FForm3->exec();
+    if (TForm3 *form3 = FForm3 ? FForm3() : nullptr)
+        form3->exec();
 }
 
 void TForm2::Image4Click(QObject *)

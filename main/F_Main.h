@@ -76,7 +76,13 @@ public:
     ~TForm2() override;
 
     // The about window that SpeedButton1 shows; created after this window.
-    void SetAboutWindow(TForm3 *form3) { FForm3 = form3; }
+    void SetAboutWindow(TForm3 *form3)
+    {
+        FForm3 = [form3] { return form3; };
+    }
+    // Or what gives it when it is first asked for: a start that never shows
+    // it builds none.
+    void SetAboutWindow(std::function<TForm3 *()> form3) { FForm3 = std::move(form3); }
 
     // Event handlers, named after control and event.
     void ed1Change(QObject *sender);
@@ -157,5 +163,5 @@ private:
     // was open), in order.
     QList<std::function<void()>> FAnnouncedMeanwhile;
 
-    TForm3 *FForm3 = nullptr;
+    std::function<TForm3 *()> FForm3;
 };

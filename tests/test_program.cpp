@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -53,6 +56,33 @@ int WaitForMainWindowFlushes(QProcess &program, int wanted, int milliseconds, QB
     return seen;
 }
 
+// The program in the folder with the starter rates and a banner file, both
+// fresh: the program has no reason to go online.
+void LayFreshProgram(const TProgramFolder &folder, const QByteArray &rates)
+{
+    QVERIFY(QFile::copy(QStringLiteral(VALLUMO_ENGLISH_EXE), folder.ExecutablePath()));
+    QFile::setPermissions(folder.ExecutablePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!rates.isEmpty());
+    folder.WriteRates(rates);
+    const QDateTime now = QDateTime::currentDateTime();
+    TProgramFolder::SetFileTime(folder.RateFile(), now);
+    QVERIFY(QFile::copy(QStringLiteral(VALLUMO_TEST_DATA "/banner.png"),
+                        folder.FilePath(QStringLiteral("Vallumo.dat"))));
+    QFile::setPermissions(folder.FilePath(QStringLiteral("Vallumo.dat")),
+                          QFile::ReadOwner | QFile::WriteOwner);
+    TProgramFolder::SetFileTime(folder.FilePath(QStringLiteral("Vallumo.dat")), now);
+}
+
+void EndProcess(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 } // namespace
 
 // Starts the built program itself, as a user would, in a folder of its own.
@@ -85,20 +115,10 @@ private slots:
     void startsAndStaysUpWithItsRateFile()
     {
         TProgramFolder folder;
-        QVERIFY(QFile::copy(QStringLiteral(VALLUMO_ENGLISH_EXE), folder.ExecutablePath()));
-        QFile::setPermissions(folder.ExecutablePath(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray rates = ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES));
-        QVERIFY(!rates.isEmpty());
-        folder.WriteRates(rates);
-        // Fresh rate and banner files: the program has no reason to go online.
-        const QDateTime now = QDateTime::currentDateTime();
-        TProgramFolder::SetFileTime(folder.RateFile(), now);
-        QVERIFY(QFile::copy(QStringLiteral(VALLUMO_TEST_DATA "/banner.png"),
-                            folder.FilePath(QStringLiteral("Vallumo.dat"))));
-        QFile::setPermissions(folder.FilePath(QStringLiteral("Vallumo.dat")),
-                              QFile::ReadOwner | QFile::WriteOwner);
-        TProgramFolder::SetFileTime(folder.FilePath(QStringLiteral("Vallumo.dat")), now);
+        LayFreshProgram(folder, rates);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -122,12 +142,78 @@ private slots:
                  ("the main window was drawn once, and then no more\n" + output).constData());
         QCOMPARE(program.state(), QProcess::Running);
 
-        program.terminate();
-        if (!program.waitForFinished(5000)) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
+        EndProcess(program);
         QCOMPARE(ReadWholeFile(folder.RateFile()), rates);
+    }
+
+    // A user without a session bus whose home cannot be written (a service
+    // account, HOME=/nonexistent), on an X display: D-Bus would start a bus
+    // through dbus-launch, which cannot keep it without writing below the
+    // home and stops it again, three seconds later. The program asks for
+    // none: the stand-in dbus-launch found first on the path (when the
+    // system has none of its own) is never run, and the window comes up.
+    void startsWithoutSessionBusOrWritableHome()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || xdotool.isEmpty())
+            QSKIP("needs Xvfb and xdotool");
+        TProgramFolder folder;
+        LayFreshProgram(folder, ReadWholeFile(QStringLiteral(VALLUMO_STARTER_RATES)));
+        if (QTest::currentTestFailed())
+            return;
+        QTemporaryDir tools;
+        const QString launched = tools.filePath(QStringLiteral("dbus-launch.ran"));
+        const QString standIn = tools.filePath(QStringLiteral("dbus-launch"));
+        {
+            QFile script(standIn);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n: > \"$0.ran\"\nexit 1\n");
+        }
+        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // A display of its own: Xvfb writes the number it took.
+        QProcess display;
+        display.start(xvfb,
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("800x600x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        const auto endDisplay = qScopeGuard([&display] { EndProcess(display); });
+        QVERIFY2(display.waitForStarted(10000), qPrintable(display.errorString()));
+        QByteArray number;
+        const QDeadlineTimer displayDeadline(20000);
+        while (!number.endsWith('\n') && display.state() == QProcess::Running
+               && !displayDeadline.hasExpired()) {
+            display.waitForReadyRead(100);
+            number += display.readAllStandardOutput();
+        }
+        QVERIFY2(number.endsWith('\n'), "Xvfb named no display");
+        const QString name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("DISPLAY"), name);
+        environment.insert(QStringLiteral("HOME"), tools.filePath(QStringLiteral("missing")));
+        environment.insert(QStringLiteral("PATH"), tools.path() + QStringLiteral(":/usr/bin:/bin"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        const auto endProgram = qScopeGuard([&program] { EndProcess(program); });
+        program.start(folder.ExecutablePath(), {});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+
+        QProcess search;
+        QProcessEnvironment searchEnvironment = QProcessEnvironment::systemEnvironment();
+        searchEnvironment.insert(QStringLiteral("DISPLAY"), name);
+        search.setProcessEnvironment(searchEnvironment);
+        search.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"),
+                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                               QString::number(program.processId())});
+        const auto endSearch = qScopeGuard([&search] { EndProcess(search); });
+        QVERIFY2(search.waitForFinished(20000), "no window of the program was mapped");
+        QVERIFY(!search.readAllStandardOutput().trimmed().isEmpty());
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY2(!QFile::exists(launched), "the program had dbus-launch start a bus");
     }
 
     // Writes killed before their rename left temporary files beside the

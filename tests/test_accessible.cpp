@@ -25,7 +25,7 @@ namespace {
 // as a screen reader would read it then (none: 0, 0).
 std::pair<bool, std::pair<int, int>> HeardNow(QObject *object)
 {
-    const QAccessibleEvent event(object, QAccessible::TextSelectionChanged);
+    const QAccessibleTextSelectionEvent event(object, 0, 0);
     QAccessibleInterface *iface = event.accessibleInterface();
     std::pair<int, int> selection{0, 0};
     if (QAccessibleTextInterface *text = iface ? iface->textInterface() : nullptr;

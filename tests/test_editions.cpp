@@ -371,6 +371,33 @@ private slots:
             QVERIFY(form.ed2->text() != other);
     }
 
+    // A keyboard user types an amount, tabs on through the other field to
+    // its picker and types a code there: the amount typed stays, and the
+    // other field shows it converted.
+    void typedAmountStaysWhileTabbingToAPicker()
+    {
+        const QLocale before;
+        QLocale::setDefault(German ? QLocale(QLocale::German, QLocale::Germany)
+                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        TProgramFolder folder;
+        folder.WriteRates(German ? "USD=1,1415\r\nARS=2005,4\r\n" : "USD=1.1415\r\nARS=2005.4\r\n");
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        QLocale::setDefault(before);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), form.ed1);
+        QTest::keyClicks(form.ed1, QStringLiteral("1000"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.cur2);
+        QTest::keyClicks(form.cur2, QStringLiteral("ARS"));
+        QCOMPARE(form.cur2->EntryCode(form.cur2->Selection()), QStringLiteral("ARS"));
+        QCOMPARE(form.ed1->text(), Pick("1,000.00", "1.000,00"));
+        QCOMPARE(form.ed2->text(), Pick("2,005,400.00", "2.005.400,00"));
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
     // The countries of a currency in the edition's language, and in English
     // beside it in both editions.
     void currencyCountries_data()

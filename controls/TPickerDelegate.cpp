@@ -66,7 +66,14 @@ void TPickerDelegate::PaintEntry(QPainter &painter, const QRect &rect, const QPi
         painter.drawPixmap(left + 2, top + (EntryHeight(font) - CoinSize) / 2, *coin);
 
     const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(text);
+    // A name longer than the closed box ends in "…" rather than in half a
+    // letter ("VND Vietnamesischer Dor"); the list is wide enough for every
+    // entry whole, and a screen reader reads the whole text either way.
+    const int room = rect.right() - (left + 32) - 3;
+    const QString shown = metrics.horizontalAdvance(text) <= room
+                              ? text
+                              : metrics.elidedText(text, Qt::ElideRight, qMax(room, 0));
+    const int width = metrics.horizontalAdvance(shown);
     const QRect field(QPoint(left + 30, top + 1), QPoint(left + 36 + width - 1, rect.bottom() - 1));
     painter.fillRect(field, palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
 
@@ -74,7 +81,7 @@ void TPickerDelegate::PaintEntry(QPainter &painter, const QRect &rect, const QPi
     painter.setPen(palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const QRect line(QPoint(left + 32, top), QPoint(rect.right(), rect.bottom()));
     // No Qt::TextShowMnemonic: an "&" is part of the text.
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 
     if (selected)
         DrawDottedFrame(painter, field, palette.color(group, QPalette::HighlightedText));

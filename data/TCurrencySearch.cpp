@@ -1,0 +1,147 @@
+#include "data/TCurrencySearch.h"
+
+#include "data/U_Data.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// What a code is searched in: its entry text and its name in both
+// languages; and the names of its countries in both. Folded, one a line (no
+// search word holds a line break, so none matches across two).
+QString Names(const QString &code, const QString &text)
+{
+    const int row = GetCurrencyIndex(code);
+    QStringList parts{code, text, GetCurrencyDescription(row), GetCurrencyEnglishDescription(row)};
+    parts.removeDuplicates();
+    return TCurrencySearch::Fold(parts.join(QLatin1Char('\n')));
+}
+
+QString Countries(const QString &code)
+{
+    QStringList parts;
+    for (const TCurrencyCountry &country : CurrencyCountries(code))
+        parts << country.Name << country.English;
+    parts.removeDuplicates();
+    return TCurrencySearch::Fold(parts.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+QString TCurrencySearch::Fold(QStringView text)
+{
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            bare += c;
+    QString folded = bare.toCaseFolded();
+    // Simple case folding keeps the sharp s; "Strasse" and "Straße" are one.
+    folded.replace(QChar(0xdf), QLatin1String("ss"));
+    return folded;
+}
+
+void TCurrencySearch::SetEntries(int count, TText code, TText text)
+{
+    FCount = code && text ? qMax(count, 0) : 0;
+    FCode = std::move(code);
+    FText = std::move(text);
+    FPrepared = false;
+    FKeys.clear();
+    FKeyOfEntry.clear();
+    FUnratedPrepared = false;
+    FUnratedKeys.clear();
+}
+
+void TCurrencySearch::Prepare() const
+{
+    if (FPrepared)
+        return;
+    FPrepared = true;
+    // An entry is its code and its text; a long list of one line over and
+    // over has one key.
+    QHash<QString, int> known;
+    const int searched = qMin(FCount, MaxSearchedEntries);
+    FKeyOfEntry.reserve(size_t(searched));
+    for (int i = 0; i < searched; ++i) {
+        const QString code = FCode(i);
+        const QString text = FText(i);
+        const QString id = code + QLatin1Char('\n') + text;
+        auto found = known.constFind(id);
+        if (found == known.constEnd()) {
+            found = known.insert(id, int(FKeys.size()));
+            FKeys.push_back({Fold(code), Names(code, text), Countries(code)});
+        }
+        FKeyOfEntry.push_back(*found);
+    }
+}
+
+void TCurrencySearch::PrepareUnrated() const
+{
+    if (FUnratedPrepared)
+        return;
+    FUnratedPrepared = true;
+    QSet<QString> listed;
+    for (const TKey &key : FKeys)
+        listed.insert(key.Code);
+    for (int row = CurrencyCount; row < UnknownCurrencyRow(); ++row) {
+        const QString code = IsoCurrencyCode(row);
+        const QString folded = Fold(code);
+        if (listed.contains(folded))
+            continue;
+        FUnratedKeys.push_back({code, Names(code, CurrencyEntryText(code)), Countries(code)});
+    }
+}
+
+bool TCurrencySearch::Matches(const TKey &key, const QStringList &words, bool countries)
+{
+    for (const QString &word : words)
+        if (!key.Names.contains(word) && !(countries && key.Countries.contains(word)))
+            return false;
+    return true;
+}
+
+TCurrencySearch::TResult TCurrencySearch::Find(const QString &text) const
+{
+    TResult result;
+    const QString folded = Fold(text).simplified();
+    if (folded.isEmpty())
+        return result;
+    Prepare();
+    const QStringList words = folded.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Each distinct entry is compared once. Its verdict: 0 not yet, 1 its
+    // code begins with the text, 2 its names hold every word, 3 its names
+    // and countries do, 4 no match. A currency named so comes before one
+    // that a country's name matches: "turk" finds the Turkish lira before
+    // the US dollar of the Turks and Caicos Islands.
+    std::vector<char> verdicts(FKeys.size(), 0);
+    QList<int> named, countries;
+    for (int i = 0; i < int(FKeyOfEntry.size()); ++i) {
+        const int k = FKeyOfEntry[size_t(i)];
+        char &verdict = verdicts[size_t(k)];
+        if (verdict == 0) {
+            const TKey &key = FKeys[size_t(k)];
+            verdict = key.Code.startsWith(folded)  ? 1
+                      : Matches(key, words, false) ? 2
+                      : Matches(key, words, true)  ? 3
+                                                   : 4;
+        }
+        if (verdict == 1)
+            result.Matches.append(i);
+        else if (verdict == 2)
+            named.append(i);
+        else if (verdict == 3)
+            countries.append(i);
+    }
+    result.Matches += named;
+    result.Matches += countries;
+    if (!result.Matches.isEmpty())
+        return result;
+    PrepareUnrated();
+    for (const TKey &key : FUnratedKeys)
+        if (Matches(key, words, true))
+            result.Unrated.append(key.Code);
+    return result;
+}

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -464,6 +465,42 @@ private slots:
         QCOMPARE(picker.Selection(), USD);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(list->model(), picker.model());
+    }
+
+    // A screen reader hears the search text and the number of matches,
+    // once the typing pauses: a notification appears with them as its name.
+    void searchIsHeard()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QAbstractItemView *list = picker.List();
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        auto *notice = list->window()->findChild<TSearchNotice *>();
+        QVERIFY(notice);
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(notice);
+        QVERIFY(heard);
+        QCOMPARE(heard->role(), QAccessible::Notification);
+        QAccessibleInterface *line = QAccessible::queryAccessibleInterface(
+            const_cast<TPickerSearchLine *>(picker.ListSearchLine()));
+        QVERIFY(line);
+
+        const QList<std::pair<QString, QString>> cases = {
+            {"d o l", "Search: dol, 2 matches"},
+            {"l a r Space s i n", "Search: dollar sin, 1 match"},
+            {"x", "Search: dollar sinx, no match"},
+        };
+        for (const auto &[keys, message] : cases) {
+            Type(fixture, list, keys);
+            QVERIFY(!notice->isVisible() || notice->accessibleName() != message);
+            QTRY_VERIFY2(notice->isVisible() && notice->accessibleName() == message,
+                         qPrintable(notice->accessibleName()));
+            QCOMPARE(heard->text(QAccessible::Name), message);
+            QCOMPARE(line->text(QAccessible::Name), message.section(QLatin1Char(','), 0, 0));
+        }
+        // Nothing is heard of a search that has ended.
+        Type(fixture, list, QStringLiteral("Esc"));
+        QVERIFY(!notice->isVisible());
     }
 
     // New entries while the list is searched end the search.

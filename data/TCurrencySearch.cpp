@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
+
 namespace {
 
 // What a code is searched in: its entry text and its name in both
@@ -95,10 +97,26 @@ void TCurrencySearch::PrepareUnrated() const
     }
 }
 
-bool TCurrencySearch::Matches(const TKey &key, const QStringList &words, bool countries)
+namespace {
+
+// Whether the word is in the text; at the beginning of one of its words
+// only, when wordStart.
+bool Holds(const QString &text, const QString &word, bool wordStart)
+{
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1))
+        if (!wordStart || at == 0 || !text.at(at - 1).isLetterOrNumber())
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TCurrencySearch::Matches(const TKey &key, const QStringList &words, bool countries,
+                              bool wordStart)
 {
     for (const QString &word : words)
-        if (!key.Names.contains(word) && !(countries && key.Countries.contains(word)))
+        if (!Holds(key.Names, word, wordStart)
+            && !(countries && Holds(key.Countries, word, wordStart)))
             return false;
     return true;
 }
@@ -111,37 +129,36 @@ TCurrencySearch::TResult TCurrencySearch::Find(const QString &text) const
         return result;
     Prepare();
     const QStringList words = folded.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    // Each distinct entry is compared once. Its verdict: 0 not yet, 1 its
-    // code begins with the text, 2 its names hold every word, 3 its names
-    // and countries do, 4 no match. A currency named so comes before one
-    // that a country's name matches: "turk" finds the Turkish lira before
-    // the US dollar of the Turks and Caicos Islands.
-    std::vector<char> verdicts(FKeys.size(), 0);
-    QList<int> named, countries;
+    // Each distinct entry is compared once, for its rank: 0 its code
+    // begins with the text; 1 its names hold every word at a word's
+    // beginning, 2 anywhere; 3 and 4 the same with its countries' names.
+    // So "nai" finds the naira before the Ghanaian cedi, and "turk" the
+    // Turkish lira before the US dollar of the Turks and Caicos Islands.
+    constexpr char Unknown = -1, NoMatch = 5;
+    std::vector<char> ranks(FKeys.size(), Unknown);
+    std::array<QList<int>, NoMatch> ranked;
     for (int i = 0; i < int(FKeyOfEntry.size()); ++i) {
         const int k = FKeyOfEntry[size_t(i)];
-        char &verdict = verdicts[size_t(k)];
-        if (verdict == 0) {
+        char &rank = ranks[size_t(k)];
+        if (rank == Unknown) {
             const TKey &key = FKeys[size_t(k)];
-            verdict = key.Code.startsWith(folded)  ? 1
-                      : Matches(key, words, false) ? 2
-                      : Matches(key, words, true)  ? 3
-                                                   : 4;
+            rank = key.Code.startsWith(folded)         ? 0
+                   : Matches(key, words, false, true)  ? 1
+                   : Matches(key, words, false, false) ? 2
+                   : Matches(key, words, true, true)   ? 3
+                   : Matches(key, words, true, false)  ? 4
+                                                       : NoMatch;
         }
-        if (verdict == 1)
-            result.Matches.append(i);
-        else if (verdict == 2)
-            named.append(i);
-        else if (verdict == 3)
-            countries.append(i);
+        if (rank != NoMatch)
+            ranked[size_t(rank)].append(i);
     }
-    result.Matches += named;
-    result.Matches += countries;
+    for (const QList<int> &positions : ranked)
+        result.Matches += positions;
     if (!result.Matches.isEmpty())
         return result;
     PrepareUnrated();
     for (const TKey &key : FUnratedKeys)
-        if (Matches(key, words, true))
+        if (Matches(key, words, true, false))
             result.Unrated.append(key.Code);
     return result;
 }

@@ -28,8 +28,9 @@ public:
     struct TResult
     {
         // The matching entries' positions: those whose code begins with the
-        // search text first, then those whose name matches, then those that
-        // a country's name matches, each in list order.
+        // search text first, then those whose names match (where a word
+        // begins, then anywhere), then those that a country's name matches
+        // (the same), each in list order.
         QList<int> Matches;
         // With no entry matching: the known ISO 4217 codes that would match
         // but that no entry has (no source rates them), in code order.
@@ -50,8 +51,9 @@ private:
     };
     void Prepare() const;
     void PrepareUnrated() const;
-    // Every word in the names (or the countries, when they count).
-    static bool Matches(const TKey &key, const QStringList &words, bool countries);
+    // Every word in the names (or the countries, when they count), at a
+    // word's beginning when wordStart.
+    static bool Matches(const TKey &key, const QStringList &words, bool countries, bool wordStart);
 
     int FCount = 0;
     TText FCode;

@@ -12,12 +12,24 @@ namespace {
 // What a code is searched in: its entry text and its name in both
 // languages; and the names of its countries in both. Folded, one a line (no
 // search word holds a line break, so none matches across two).
+// The folded lines, each also as German writes its umlauts without the
+// dots ("Südafrika" is found as "sudafr" and as "suedafr").
+QString Folded(QStringList parts)
+{
+    parts.removeDuplicates();
+    const QString text = parts.join(QLatin1Char('\n'));
+    QString spelled = text;
+    for (const auto &[umlaut, letters] :
+         {std::pair{u'ä', "ae"}, std::pair{u'ö', "oe"}, std::pair{u'ü', "ue"},
+          std::pair{u'Ä', "Ae"}, std::pair{u'Ö', "Oe"}, std::pair{u'Ü', "Ue"}})
+        spelled.replace(QChar(umlaut), QLatin1String(letters));
+    return TCurrencySearch::Fold(spelled == text ? text : text + QLatin1Char('\n') + spelled);
+}
+
 QString Names(const QString &code, const QString &text)
 {
     const int row = GetCurrencyIndex(code);
-    QStringList parts{code, text, GetCurrencyDescription(row), GetCurrencyEnglishDescription(row)};
-    parts.removeDuplicates();
-    return TCurrencySearch::Fold(parts.join(QLatin1Char('\n')));
+    return Folded({code, text, GetCurrencyDescription(row), GetCurrencyEnglishDescription(row)});
 }
 
 QString Countries(const QString &code)
@@ -25,8 +37,7 @@ QString Countries(const QString &code)
     QStringList parts;
     for (const TCurrencyCountry &country : CurrencyCountries(code))
         parts << country.Name << country.English;
-    parts.removeDuplicates();
-    return TCurrencySearch::Fold(parts.join(QLatin1Char('\n')));
+    return Folded(parts);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -44,6 +45,10 @@ QString Countries(const QString &code)
 
 QString TCurrencySearch::Fold(QStringView text)
 {
+    // Plain ASCII, as most codes and English names are, needs no
+    // decomposition (a long local file's keys are made the faster).
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toString().toLower();
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
     QString bare;
     bare.reserve(decomposed.size());

@@ -251,6 +251,10 @@ bool TCurrencyPicker::ListSearchKey(QKeyEvent *event)
     const bool searching = !FListText.isEmpty();
     if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier | Qt::ControlModifier))
         return false;
+    // The closed box's search times its pauses from every character key,
+    // those typed in the open list too.
+    if (press && IsCharacterKey(*event) && event->key() != Qt::Key_Backspace)
+        FSearch.KeyPressed(FClock());
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

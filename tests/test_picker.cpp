@@ -62,7 +62,7 @@ struct TPickerFixture
 };
 
 // Types a sequence of space-separated keys: a letter, Space, Bksp, Enter,
-// Esc, Tab, Down, or +N to let N milliseconds pass.
+// Esc, Tab, Down, F4, or +N to let N milliseconds pass.
 void Type(TPickerFixture &fixture, QWidget *target, const QString &keys)
 {
     for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -80,6 +80,8 @@ void Type(TPickerFixture &fixture, QWidget *target, const QString &keys)
             QTest::keyClick(target, Qt::Key_Tab);
         else if (key == QLatin1String("Down"))
             QTest::keyClick(target, Qt::Key_Down);
+        else if (key == QLatin1String("F4"))
+            QTest::keyClick(target, Qt::Key_F4);
         else
             QTest::keyClick(target, key.at(0).toLatin1());
     }
@@ -390,6 +392,7 @@ private slots:
         QTest::newRow("Enter after Escape keeps the choice")
             << "s g Esc Enter" << all << EUR << 0 << false;
         QTest::newRow("a second Escape closes") << "s g Esc Esc" << all << EUR << 0 << false;
+        QTest::newRow("F4 closes, choosing nothing") << "d o l F4" << all << EUR << 0 << false;
         QTest::newRow("a blank alone searches nothing") << "Space" << all << EUR << 0 << true;
     }
     void searchInTheOpenList()

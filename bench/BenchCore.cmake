@@ -8,6 +8,7 @@ if(VALLUMO_BUILD_PROGRAMS)
     add_executable(bench_gui bench_gui.cpp BenchRates.h)
     target_link_libraries(bench_gui PRIVATE vallumo_program_en benchmark::benchmark vallumo_build_flags)
     target_compile_definitions(bench_gui PRIVATE
+        VALLUMO_STARTER_RATES="${PROJECT_SOURCE_DIR}/resources/rates.dat"
         VALLUMO_STARTER_WORLD_RATES="${PROJECT_SOURCE_DIR}/resources/un-rates.dat")
 endif()
 

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -214,6 +215,55 @@ BENCHMARK(BM_OpenLongLocalList)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->ArgNames({"picker", "distinct", "world"})
     ->Unit(benchmark::kMillisecond);
+
+// Searching the second picker's list in a window just made: opening it,
+// typing the letters one by one (each narrows the list; the first makes the
+// search keys) and the list shown. On the starter rate file with the starter
+// UN table beside it (151 entries, as a first start without network), and on
+// the long local file of different codes, which is searched over its first
+// TCurrencySearch::MaxSearchedEntries entries.
+void BM_SearchPickerList(benchmark::State &state)
+{
+    QByteArray text;
+    if (state.range(0) == 0) {
+        QFile starter(QStringLiteral(VALLUMO_STARTER_RATES));
+        if (starter.open(QIODevice::ReadOnly))
+            text = starter.readAll();
+    } else {
+        for (int i = 0; i < LocalFileLines; ++i)
+            text += QByteArray::number(i, 36).toUpper().rightJustified(4, '0') + "=1\n";
+    }
+    TProgramFolder folder(text, true);
+    if (text.isEmpty() || !folder.Ready()) {
+        state.SkipWithError("cannot write the rate files");
+        return;
+    }
+    const QString typed = state.range(0) == 0 ? QStringLiteral("nai") : QStringLiteral("usd");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm2>(folder.Options());
+        form->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        form->cur2->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView *list = form->cur2->view();
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.unicode() - u'a'), Qt::NoModifier,
+                            QString(c));
+            QApplication::sendEvent(list, &press);
+        }
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!list->isVisible() || form->cur2->ListSearchText() != typed
+            || list->model()->rowCount() < 1)
+            state.SkipWithError("the list was not searched");
+        form->cur2->hidePopup();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SearchPickerList)->Arg(0)->Arg(1)->ArgName("long")->Unit(benchmark::kMillisecond);
 
 // Opening it again, once it was opened and closed.
 void BM_OpenPickerListAgain(benchmark::State &state)

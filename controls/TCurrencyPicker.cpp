@@ -1,13 +1,18 @@
 #include "controls/TCurrencyPicker.h"
 
 #include "controls/TPickerDelegate.h"
+#include "controls/TPickerSearch.h"
 #include "controls/TPickerStyle.h"
+#include "core/Edition.h"
+#include "data/U_Data.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
@@ -94,8 +99,24 @@ void TCurrencyPicker::PrepareList()
     // each of a long list's entries for its size.
     if (auto *list = qobject_cast<QListView *>(view()))
         list->setUniformItemSizes(true);
-    // Installed after the list's own filter, so it sees the keys first.
+    // Installed after the list's own filters, so they see the keys and the
+    // clicks first.
     view()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
+
+    // The search in the open list: the matches are shown through a model
+    // of their own, and the line over the list shows the search text; both
+    // are made with the list, not with the picker.
+    FListSelection = view()->selectionModel();
+    FResults = new TPickerResults(FModel, this);
+    FResultsSelection = new QItemSelectionModel(FResults, this);
+    QWidget *popup = view()->window();
+    FSearchLine = new TPickerSearchLine(popup);
+    FSearchLine->setFont(font());
+    FSearchLine->hide();
+    if (auto *layout = qobject_cast<QBoxLayout *>(popup->layout()))
+        layout->insertWidget(qMax(0, layout->indexOf(view())), FSearchLine);
+    FSearchNotice = new TSearchNotice(popup);
 }
 
 void TCurrencyPicker::SelectChosenInList()
@@ -119,6 +140,8 @@ QAbstractItemView *TCurrencyPicker::List()
 void TCurrencyPicker::showPopup()
 {
     PrepareList();
+    // A list opened again shows every entry.
+    EndListSearch();
     QComboBox::showPopup();
     // A drop-down list may be wider than its box: as wide as its widest
     // entry, so that no name is cut. It stays on the screen, moving left
@@ -137,6 +160,157 @@ void TCurrencyPicker::showPopup()
             frame.moveLeft(available.left());
     }
     popup->setGeometry(frame);
+}
+
+void TCurrencyPicker::hidePopup()
+{
+    // The list shows the picker's own entries again before it closes, with
+    // the chosen one current: whatever the combo box takes from the list
+    // as it closes is an entry of its own model.
+    EndListSearch();
+    QComboBox::hidePopup();
+}
+
+void TCurrencyPicker::ShowInList(QAbstractItemModel *shown, QItemSelectionModel *selection)
+{
+    QAbstractItemView *list = view();
+    if (list->model() == shown)
+        return;
+    // A view makes a selection model for every model it is given; the
+    // list keeps its own two, so that what listens to its first one (the
+    // combo box) goes on hearing it.
+    list->setModel(shown);
+    QItemSelectionModel *made = list->selectionModel();
+    list->setSelectionModel(selection);
+    if (made != selection)
+        delete made;
+}
+
+void TCurrencyPicker::NarrowList()
+{
+    const TEditionTexts &texts = Edition();
+    const TCurrencySearch::TResult found = FListSearch.Find(FListText);
+    QStringList notes;
+    if (found.Matches.isEmpty()) {
+        for (const QString &code : found.Unrated)
+            notes << texts.PickerNoRate.arg(CurrencyEntryText(code));
+        if (notes.isEmpty())
+            notes << texts.PickerNoMatch;
+    }
+    FResults->SetResults(found.Matches, notes);
+    ShowInList(FResults, FResultsSelection);
+    QAbstractItemView *list = view();
+    // The first match is the highlighted one, which Enter chooses.
+    if (FResults->MatchCount() > 0)
+        list->setCurrentIndex(FResults->index(0));
+    list->scrollToTop();
+    const QString line = texts.PickerSearch.arg(FListText);
+    FSearchLine->SetText(line);
+    FSearchLine->show();
+    const int count = FResults->MatchCount();
+    const QString answer = count == 0   ? notes.join(QStringLiteral(", "))
+                           : count == 1 ? texts.PickerOneMatch
+                                        : texts.PickerManyMatches.arg(count);
+    FSearchNotice->Say(line + QStringLiteral(", ") + answer);
+}
+
+void TCurrencyPicker::EndListSearch()
+{
+    FListText.clear();
+    if (!FListPrepared)
+        return;
+    FSearchNotice->Say(QString());
+    FSearchLine->hide();
+    FSearchLine->SetText(QString());
+    if (view()->model() != FResults)
+        return;
+    ShowInList(FModel, FListSelection);
+    FResults->SetResults({}, {});
+    const QModelIndex chosen = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    view()->setCurrentIndex(chosen);
+    if (chosen.isValid())
+        view()->scrollTo(chosen);
+}
+
+void TCurrencyPicker::ChooseFromResults(int row)
+{
+    const int position = FResults->EntryAt(row);
+    if (position < 0)
+        return;                // a line that says why nothing matches
+    setCurrentIndex(position); // raises changed() when the position differs
+    hidePopup();
+}
+
+// A key in the open list: letters search, Enter chooses, Backspace shortens
+// the search text and Escape ends the search. Comes for the key's shortcut
+// check as well, which is where the list's own handling takes Enter and
+// Escape. Returns true when it took the key.
+bool TCurrencyPicker::ListSearchKey(QKeyEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    const bool searching = !FListText.isEmpty();
+    if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier | Qt::ControlModifier))
+        return false;
+    // The closed box's search times its pauses from every character key,
+    // those typed in the open list too.
+    if (press && IsCharacterKey(*event) && event->key() != Qt::Key_Backspace)
+        FSearch.KeyPressed(FClock());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!searching)
+            return false;
+        if (press) {
+            const QModelIndex current = view()->currentIndex();
+            ChooseFromResults(current.isValid() ? current.row() : 0);
+        }
+        event->accept();
+        return true;
+    case Qt::Key_Escape:
+        if (!searching)
+            return false;
+        if (press)
+            EndListSearch();
+        event->accept();
+        return true;
+    case Qt::Key_Backspace:
+        if (!press)
+            return false;
+        if (!searching) {
+            // As in the closed box: the conversion runs again.
+            FSearch.KeyPressed(FClock());
+            FSearch.Backspace();
+            emit changed();
+            return true;
+        }
+        FListText.chop(1);
+        if (FListText.isEmpty())
+            EndListSearch();
+        else
+            NarrowList();
+        return true;
+    default: break;
+    }
+    const QString text = event->text();
+    if (!press || text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    // A search begins with a character other than a blank, which the list
+    // keeps for itself.
+    if (!searching && text.trimmed().isEmpty())
+        return false;
+    FListText += text;
+    NarrowList();
+    return true;
+}
+
+bool TCurrencyPicker::ListSearchClick(QMouseEvent *event)
+{
+    // A click on a match chooses it; on a line that says why nothing
+    // matches, or below the lines, it chooses nothing.
+    const QModelIndex at = view()->indexAt(event->position().toPoint());
+    if (at.isValid())
+        ChooseFromResults(at.row());
+    return true;
 }
 
 int TCurrencyPicker::ListWidth() const
@@ -163,7 +337,12 @@ void TCurrencyPicker::SetEntries(int count, TPickerModel::TSource source,
                                  TPickerModel::TCodes codes)
 {
     const QScopedValueRollback guard(FProgramChange, true);
+    EndListSearch();
     FModel->SetSource(count, std::move(source), std::move(codes));
+    // The search keys are made when the user first searches.
+    FListSearch.SetEntries(
+        FModel->rowCount(), [model = FModel](int i) { return model->Code(i); },
+        [model = FModel](int i) { return model->Entry(i).Text; });
     setCurrentIndex(-1);
 }
 
@@ -210,8 +389,8 @@ bool TCurrencyPicker::ListOpen() const
     return FListPrepared && view()->isVisible();
 }
 
-// The typed search, for the closed box and the open list alike. Returns true
-// when it consumed the key.
+// The closed box's typed search (the open list searches with ListSearchKey).
+// Returns true when it consumed the key.
 bool TCurrencyPicker::TypedKey(QKeyEvent *event)
 {
     if (!IsCharacterKey(*event))
@@ -233,10 +412,6 @@ bool TCurrencyPicker::TypedKey(QKeyEvent *event)
     if (found < 0)
         return false;
     setCurrentIndex(found); // raises changed() when the position differs
-    if (ListOpen()) {
-        view()->setCurrentIndex(model()->index(found, modelColumn(), rootModelIndex()));
-        view()->scrollTo(view()->currentIndex());
-    }
     return true;
 }
 
@@ -279,8 +454,14 @@ bool TCurrencyPicker::eventFilter(QObject *watched, QEvent *event)
             },
             Qt::QueuedConnection);
     }
-    if (FListPrepared && watched == view() && event->type() == QEvent::KeyPress
-        && TypedKey(static_cast<QKeyEvent *>(event)))
+    // In the open list, typing searches codes, names and countries.
+    if (FListPrepared && watched == view()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && ListSearchKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (FListPrepared && watched == view()->viewport()
+        && event->type() == QEvent::MouseButtonRelease && view()->model() == FResults
+        && ListSearchClick(static_cast<QMouseEvent *>(event)))
         return true;
     return QComboBox::eventFilter(watched, event);
 }

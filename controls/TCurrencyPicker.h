@@ -3,6 +3,7 @@
 #include "controls/TPickerAccessible.h" // what a screen reader hears of a picker
 #include "controls/TPickerModel.h"
 #include "core/TTypedSearch.h"
+#include "data/TCurrencySearch.h"
 
 #include <QComboBox>
 #include <QList>
@@ -11,12 +12,22 @@
 #include <functional>
 
 class QStyleOptionComboBox;
+class QItemSelectionModel;
+class QMouseEvent;
 class TPickerDelegate;
+class TPickerResults;
+class TPickerSearchLine;
+class TSearchNotice;
 
 // A currency picker: a drop-down list whose entries show a coin picture and a
 // line of text, with its own typed search. changed() is raised only by the
 // user's choices (and by every Backspace), never by the program adding
 // entries, setting their texts or pictures, or setting the selection.
+//
+// The closed box's typed search goes by the entries' beginnings (their
+// codes). In the open list, typing searches codes, names and countries
+// instead (data/TCurrencySearch): the list narrows to the matches, Enter or
+// a click chooses one, Escape shows all entries again.
 class TCurrencyPicker : public QComboBox
 {
     Q_OBJECT
@@ -50,6 +61,7 @@ public:
     QRect EntryRect() const;
 
     void showPopup() override;
+    void hidePopup() override;
     // The open list's view, made and set up now if it was not made yet.
     QAbstractItemView *List();
     bool ListMade() const { return FListPrepared; }
@@ -57,6 +69,12 @@ public:
     // The width the open list needs to show its widest entry whole, frame
     // and scroll bar included.
     int ListWidth() const;
+
+    // The open list's search text; empty while it shows every entry.
+    QString ListSearchText() const { return FListText; }
+    // The line over the open list that shows it (null before the list is
+    // made).
+    const TPickerSearchLine *ListSearchLine() const { return FSearchLine; }
 
 signals:
     void changed();
@@ -71,6 +89,12 @@ protected:
 
 private:
     bool TypedKey(QKeyEvent *event);
+    bool ListSearchKey(QKeyEvent *event);
+    bool ListSearchClick(QMouseEvent *event);
+    void NarrowList();
+    void EndListSearch();
+    void ChooseFromResults(int row);
+    void ShowInList(QAbstractItemModel *shown, QItemSelectionModel *selection);
     void CurrentIndexChanged(int position);
     bool ListOpen() const;
     void PrepareList();
@@ -81,6 +105,13 @@ private:
     TPickerDelegate *FDelegate = nullptr;
     mutable int FWidestEntry = -1; // the widest entry's width; -1: not measured
     TTypedSearch FSearch;
+    TCurrencySearch FListSearch;
+    QString FListText;
+    TPickerResults *FResults = nullptr; // made with the list
+    QItemSelectionModel *FResultsSelection = nullptr;
+    QItemSelectionModel *FListSelection = nullptr; // the list's own
+    TPickerSearchLine *FSearchLine = nullptr;      // made with the list
+    TSearchNotice *FSearchNotice = nullptr;        // made with the list
     TClock FClock;
     bool FProgramChange = false;
     bool FListPrepared = false;

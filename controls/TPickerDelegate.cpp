@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 
 namespace {
 
@@ -91,9 +92,16 @@ void TPickerDelegate::PaintEntry(QPainter &painter, const QRect &rect, const QPi
 void TPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
+    // A line that cannot be chosen (the open list's answer to a search that
+    // found nothing) is drawn in the disabled text colour on the list's own.
+    QPalette palette = option.palette;
+    const QPalette::ColorGroup group = GroupOf(option.state);
+    if (!(index.flags() & Qt::ItemIsEnabled) && option.widget && option.widget->isEnabled())
+        palette.setColor(group, QPalette::Base,
+                         option.palette.color(QPalette::Active, QPalette::Base));
     PaintEntry(*painter, option.rect, Coin(index.data(ImageIndexRole).toInt()),
                index.data(Qt::DisplayRole).toString(), option.state & QStyle::State_Selected,
-               option.palette, GroupOf(option.state), option.font);
+               palette, group, option.font);
 }
 
 QSize TPickerDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -67,6 +67,11 @@ const TEditionTexts &EnglishEdition()
         .WorldSourceName = QStringLiteral("UN Treasury"),
         .SourceLinks = {QStringLiteral("Sources of the rates"),
                         QStringLiteral("Links to the pages of the rates' publishers.")},
+        .PickerSearch = QStringLiteral("Search: %1"),
+        .PickerNoMatch = QStringLiteral("no match"),
+        .PickerNoRate = QStringLiteral("no rate for %1"),
+        .PickerOneMatch = QStringLiteral("1 match"),
+        .PickerManyMatches = QStringLiteral("%L1 matches"),
     };
     return texts;
 }
@@ -142,6 +147,11 @@ const TEditionTexts &GermanEdition()
         .WorldSourceName = QStringLiteral("UN-Finanzabteilung"),
         .SourceLinks = {QStringLiteral("Quellen der Kurse"),
                         QStringLiteral("Verweise auf die Seiten der Herausgeber der Kurse.")},
+        .PickerSearch = QStringLiteral("Suche: %1"),
+        .PickerNoMatch = QStringLiteral("kein Treffer"),
+        .PickerNoRate = QStringLiteral("kein Kurs für %1"),
+        .PickerOneMatch = QStringLiteral("1 Treffer"),
+        .PickerManyMatches = QStringLiteral("%L1 Treffer"),
     };
     return texts;
 }

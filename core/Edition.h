@@ -93,6 +93,16 @@ struct TEditionTexts
     QString CentralBankName;
     QString WorldSourceName;
     TAccessibleText SourceLinks;
+
+    // The search in a picker's open list: the line over the list (%1 the
+    // search text), its answer when nothing matches, and a line for a known
+    // currency that no source rates (%1 its code and name).
+    QString PickerSearch;
+    QString PickerNoMatch;
+    QString PickerNoRate;
+    // What a screen reader hears after the search line: %L1 the number.
+    QString PickerOneMatch;
+    QString PickerManyMatches;
 };
 
 // Where the about window's credits lead.

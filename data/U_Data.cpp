@@ -99,6 +99,24 @@ QString GetCurrencyDescription(int index)
     return NameOf(IsoCurrencyNames[iso]);
 }
 
+QString GetCurrencyEnglishDescription(int index)
+{
+    const TIsoCurrencyName *row = nullptr;
+    if (index >= 0 && index < CurrencyCount)
+        row = FindIsoRow(CatalogueCodes[index]);
+    else if (index - CurrencyCount >= 0 && index - CurrencyCount < IsoCurrencyNameCount)
+        row = &IsoCurrencyNames[index - CurrencyCount];
+    return row ? QString::fromUtf8(row->English) : QString();
+}
+
+QString IsoCurrencyCode(int index)
+{
+    const int iso = index - CurrencyCount;
+    if (iso < 0 || iso >= IsoCurrencyNameCount)
+        return QString();
+    return QString::fromLatin1(IsoCurrencyNames[iso].Code);
+}
+
 QList<TCurrencyCountry> CurrencyCountries(QStringView code)
 {
     QList<TCurrencyCountry> countries;

@@ -37,6 +37,15 @@ int GetCurrencyIndex(QStringView code);
 // GetCurrencyIndex. Empty for the unknown code's row.
 QString GetCurrencyDescription(int index);
 
+// The English name of a row, in both editions (a search finds a currency by
+// it); empty for the unknown code's row.
+QString GetCurrencyEnglishDescription(int index);
+
+// The code of a row beyond the catalogue: ISO 4217 row index - CurrencyCount
+// of the generated names; empty for the catalogue's rows and the unknown
+// code's (see CurrencyDescriptions for the catalogue's).
+QString IsoCurrencyCode(int index);
+
 // A country that uses a currency: its name in the edition's language and in
 // English, and its region code ("PH").
 struct TCurrencyCountry

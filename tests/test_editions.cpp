@@ -7,7 +7,9 @@
 #include "app/U_Application.h"
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
+#include "controls/TPickerSearch.h"
 #include "core/Edition.h"
+#include "core/TConverter.h"
 #include "core/U_Errors.h"
 #include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
@@ -19,6 +21,7 @@
 
 #include "TestConfig.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
@@ -454,6 +457,106 @@ private slots:
             QVERIFY2(!names.contains(name), qPrintable(code + QLatin1Char(' ') + name));
             names.insert(name);
         }
+    }
+
+    // In the open second list of a window on the starter tables, a
+    // currency is found by its name or a country's, in the edition's
+    // language and in English, and Enter chooses it and converts.
+    void searchInTheOpenList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen"); // "" for none
+        QTest::addColumn<QString>("answer"); // the list's only row when nothing matches
+        QTest::newRow("a code") << "usd"
+                                << "USD"
+                                << "";
+        QTest::newRow("a name in English") << "naira"
+                                           << "NGN"
+                                           << "";
+        if (German) {
+            QTest::newRow("a country") << "japan"
+                                       << "JPY"
+                                       << "";
+            QTest::newRow("a country, capital") << "Schweiz"
+                                                << "CHF"
+                                                << "";
+            QTest::newRow("an umlaut") << "türk"
+                                       << "TRY"
+                                       << "";
+            QTest::newRow("the umlaut left out") << "turk"
+                                                 << "TRY"
+                                                 << "";
+        } else {
+            QTest::newRow("a name") << "yen"
+                                    << "JPY"
+                                    << "";
+            QTest::newRow("an adjective") << "swiss"
+                                          << "CHF"
+                                          << "";
+            QTest::newRow("a country's beginning") << "argentin"
+                                                   << "ARS"
+                                                   << "";
+        }
+        QTest::newRow("known, no rate")
+            << "taiwan"
+            << ""
+            << Pick("no rate for TWD New Taiwan Dollar", "kein Kurs für TWD Neuer Taiwan-Dollar");
+        QTest::newRow("no match") << "btc"
+                                  << "" << Pick("no match", "kein Treffer");
+    }
+    void searchInTheOpenList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFETCH(QString, answer);
+        TProgramFolder folder;
+        folder.WriteStarterTables();
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.cur2->count(), 151);
+        const QString before = form.cur2->EntryCode(form.cur2->Selection());
+        const QString beforeAmount = form.ed2->text();
+        form.cur2->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.cur2, Qt::Key_F4);
+        QAbstractItemView *list = form.cur2->view();
+        QTRY_VERIFY(list->isVisible());
+        for (const QChar c : typed) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(list, char(c.unicode()));
+            } else {
+                // A letter of a German keyboard, which QTest cannot name.
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(list, &press);
+            }
+        }
+        QCOMPARE(form.cur2->ListSearchLine()->Text(), Pick("Search: ", "Suche: ") + typed);
+        if (!answer.isEmpty()) {
+            QCOMPARE(list->model()->rowCount(), 1);
+            QCOMPARE(list->model()->index(0, 0).data().toString(), answer);
+        }
+        QTest::keyClick(list, Qt::Key_Return);
+        if (chosen.isEmpty()) {
+            QVERIFY(list->isVisible());
+            QCOMPARE(form.cur2->EntryCode(form.cur2->Selection()), before);
+            QCOMPARE(form.ed2->text(), beforeAmount);
+            QTest::keyClick(list, Qt::Key_Escape); // the search ends
+            QVERIFY(list->isVisible());
+            QCOMPARE(list->model()->rowCount(), 151);
+            QTest::keyClick(list, Qt::Key_Escape); // the list closes
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(form.cur2->EntryCode(form.cur2->Selection()), before);
+        } else {
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(form.cur2->EntryCode(form.cur2->Selection()), chosen);
+            // The window converted into the chosen currency.
+            const TConverter &converter = TForm2Probe::Converter(form);
+            const double expected = converter.ConvertAmount(
+                form.cur1->EntryCode(form.cur1->Selection()), chosen, double(form.ed1->Value()));
+            QCOMPARE(form.ed2->text(), QLocale().toString(expected, 'f', 2));
+        }
+        QCOMPARE(dialogs.Shown.size(), 0);
     }
 
     void platformWords()

@@ -4,11 +4,13 @@
 #include "controls/TCurrencyPicker.h"
 #include "controls/TPickerDelegate.h"
 #include "controls/TPickerModel.h"
+#include "controls/TPickerSearch.h"
 #include "controls/U_Fonts.h"
 #include "controls/U_Pictures.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -60,7 +62,7 @@ struct TPickerFixture
 };
 
 // Types a sequence of space-separated keys: a letter, Space, Bksp, Enter,
-// Esc, Tab, or +N to let N milliseconds pass.
+// Esc, Tab, Down, F4, or +N to let N milliseconds pass.
 void Type(TPickerFixture &fixture, QWidget *target, const QString &keys)
 {
     for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -76,6 +78,10 @@ void Type(TPickerFixture &fixture, QWidget *target, const QString &keys)
             QTest::keyClick(target, Qt::Key_Escape);
         else if (key == QLatin1String("Tab"))
             QTest::keyClick(target, Qt::Key_Tab);
+        else if (key == QLatin1String("Down"))
+            QTest::keyClick(target, Qt::Key_Down);
+        else if (key == QLatin1String("F4"))
+            QTest::keyClick(target, Qt::Key_F4);
         else
             QTest::keyClick(target, key.at(0).toLatin1());
     }
@@ -340,25 +346,187 @@ private slots:
         QVERIFY(!fixture.Picker->view()->isVisible()); // typing never opens the list
     }
 
-    void typedSearchInTheOpenList()
+    // In the open list, typing searches codes, names and countries: the
+    // list narrows to the matches, Enter chooses the highlighted one (the
+    // first unless the user moved), Escape shows all again and a second
+    // Escape closes the list.
+    void searchInTheOpenList_data()
     {
+        QTest::addColumn<QString>("keys");
+        // The list's rows, codes or notes, after the keys (before an Enter).
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<bool>("open");
+        const QStringList all = {"EUR", "SEK", "SGD", "TRY", "USD"};
+        // Codes beginning with S, then names with an s, then EUR, whose
+        // countries (Spain, ...) have one.
+        QTest::newRow("a letter narrows, chooses nothing")
+            << "s" << QStringList{"SEK", "SGD", "TRY", "USD", "EUR"} << EUR << 0 << true;
+        QTest::newRow("a code and Enter") << "s g Enter" << QStringList{"SGD"} << SGD << 1 << false;
+        QTest::newRow("capitals") << "S G Enter" << QStringList{"SGD"} << SGD << 1 << false;
+        QTest::newRow("a name") << "s w e d Enter" << QStringList{"SEK"} << SEK << 1 << false;
+        QTest::newRow("a country") << "s i n g Enter" << QStringList{"SGD"} << SGD << 1 << false;
+        QTest::newRow("no pause starts anew")
+            << "s +2000 g Enter" << QStringList{"SGD"} << SGD << 1 << false;
+        QTest::newRow("a name before a country")
+            << "t u r k Enter" << QStringList{"TRY", "USD"} << TRY << 1 << false;
+        QTest::newRow("two words")
+            << "d o l l a r Space s i n g Enter" << QStringList{"SGD"} << SGD << 1 << false;
+        QTest::newRow("Enter takes the first match")
+            << "d o l l a r Enter" << QStringList{"SGD", "USD"} << SGD << 1 << false;
+        QTest::newRow("or the one moved to")
+            << "d o l l a r Down Enter" << QStringList{"SGD", "USD"} << USD << 1 << false;
+        QTest::newRow("Backspace shortens the search")
+            << "s g Bksp Enter" << QStringList{"SEK", "SGD", "TRY", "USD", "EUR"} << SEK << 1
+            << false;
+        QTest::newRow("Backspace to nothing shows all") << "s Bksp" << all << EUR << 0 << true;
+        QTest::newRow("Backspace without a search converts again")
+            << "Bksp" << all << EUR << 1 << true;
+        QTest::newRow("no match: Enter chooses nothing")
+            << "x q z Enter" << QStringList{"no match"} << EUR << 0 << true;
+        QTest::newRow("a known currency without a rate")
+            << "t a i w a n Enter" << QStringList{"no rate for TWD New Taiwan Dollar"} << EUR << 0
+            << true;
+        QTest::newRow("Escape shows all again") << "s g Esc" << all << EUR << 0 << true;
+        QTest::newRow("Enter after Escape keeps the choice")
+            << "s g Esc Enter" << all << EUR << 0 << false;
+        QTest::newRow("a second Escape closes") << "s g Esc Esc" << all << EUR << 0 << false;
+        QTest::newRow("F4 closes, choosing nothing") << "d o l F4" << all << EUR << 0 << false;
+        QTest::newRow("a blank alone searches nothing") << "Space" << all << EUR << 0 << true;
+    }
+    void searchInTheOpenList()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QStringList, shown);
+        QFETCH(int, selection);
+        QFETCH(int, events);
+        QFETCH(bool, open);
         TPickerFixture fixture;
         TCurrencyPicker &picker = *fixture.Picker;
-        QAbstractItemView *list = picker.view();
+        QAbstractItemView *list = picker.List();
         QSignalSpy spy(&picker, &TCurrencyPicker::changed);
         picker.showPopup();
         QTRY_VERIFY(list->isVisible());
-        Type(fixture, list, QStringLiteral("s g"));
-        QCOMPARE(picker.Selection(), SGD);
-        QCOMPARE(list->currentIndex().row(), SGD);
-        QCOMPARE(spy.count(), 2);
-        Type(fixture, list, QStringLiteral("Bksp"));
-        QCOMPARE(spy.count(), 3);
+        QStringList typed = keys.split(QLatin1Char(' '));
+        const QString last = typed.takeLast();
+        Type(fixture, list, typed.join(QLatin1Char(' ')));
+        QStringList rows;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QString code = index.data(TPickerModel::CodeRole).toString();
+            rows << (code.isEmpty() ? index.data().toString() : code);
+        }
+        Type(fixture, list, last);
+        if (last != QLatin1String("Enter")) {
+            rows.clear();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                const QString code = index.data(TPickerModel::CodeRole).toString();
+                rows << (code.isEmpty() ? index.data().toString() : code);
+            }
+        }
+        QCOMPARE(rows, shown);
+        QTRY_COMPARE(list->isVisible(), open);
+        QCOMPARE(picker.Selection(), selection);
+        QCOMPARE(spy.count(), events);
+        // The search line shows the search text while there is one.
+        const TPickerSearchLine *line = picker.ListSearchLine();
+        QCOMPARE(line->isVisible(), !picker.ListSearchText().isEmpty());
+        if (line->isVisible())
+            QCOMPARE(line->Text(), QStringLiteral("Search: ") + picker.ListSearchText());
+        // The closed list shows the picker's own entries again, the chosen
+        // one current when it opens again.
+        if (!open) {
+            QCOMPARE(list->model(), picker.model());
+            picker.showPopup();
+            QTRY_VERIFY(list->isVisible());
+            QCOMPARE(list->currentIndex().row(), selection);
+            QVERIFY(!line->isVisible());
+        }
+    }
+
+    // A click on a match chooses it; one on a note chooses nothing.
+    void searchAndClick()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QAbstractItemView *list = picker.List();
+        QSignalSpy spy(&picker, &TCurrencyPicker::changed);
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        Type(fixture, list, QStringLiteral("x q"));
+        const QRect note = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, note.center());
         QVERIFY(list->isVisible());
-        Type(fixture, list, QStringLiteral("Enter"));
+        QCOMPARE(spy.count(), 0);
+        Type(fixture, list, QStringLiteral("Bksp Bksp d o l"));
+        const QRect usd = list->visualRect(list->model()->index(1, 0));
+        QCOMPARE(list->model()->index(1, 0).data(TPickerModel::CodeRole).toString(), "USD");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, usd.center());
         QTRY_VERIFY(!list->isVisible());
-        QCOMPARE(picker.Selection(), SGD);
-        QCOMPARE(spy.count(), 3);
+        QCOMPARE(picker.Selection(), USD);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(list->model(), picker.model());
+    }
+
+    // A screen reader hears the search text and the number of matches,
+    // once the typing pauses: a notification appears with them as its name.
+    void searchIsHeard()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QAbstractItemView *list = picker.List();
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        auto *notice = list->window()->findChild<TSearchNotice *>();
+        QVERIFY(notice);
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(notice);
+        QVERIFY(heard);
+        QCOMPARE(heard->role(), QAccessible::Notification);
+        QAccessibleInterface *line = QAccessible::queryAccessibleInterface(
+            const_cast<TPickerSearchLine *>(picker.ListSearchLine()));
+        QVERIFY(line);
+
+        const QList<std::pair<QString, QString>> cases = {
+            {"d o l", "Search: dol, 2 matches"},
+            {"l a r Space s i n", "Search: dollar sin, 1 match"},
+            {"x", "Search: dollar sinx, no match"},
+        };
+        for (const auto &[keys, message] : cases) {
+            Type(fixture, list, keys);
+            QVERIFY(!notice->isVisible() || notice->accessibleName() != message);
+            QTRY_VERIFY2(notice->isVisible() && notice->accessibleName() == message,
+                         qPrintable(notice->accessibleName()));
+            QCOMPARE(heard->text(QAccessible::Name), message);
+            QCOMPARE(line->text(QAccessible::Name), message.section(QLatin1Char(','), 0, 0));
+        }
+        // Nothing is heard of a search that has ended.
+        Type(fixture, list, QStringLiteral("Esc"));
+        QVERIFY(!notice->isVisible());
+    }
+
+    // New entries while the list is searched end the search.
+    void newEntriesEndTheSearch()
+    {
+        TPickerFixture fixture;
+        TCurrencyPicker &picker = *fixture.Picker;
+        QAbstractItemView *list = picker.List();
+        picker.showPopup();
+        QTRY_VERIFY(list->isVisible());
+        Type(fixture, list, QStringLiteral("s g"));
+        QCOMPARE(list->model()->rowCount(), 1);
+        picker.SetEntries(
+            2,
+            [](int i) {
+                return TPickerEntry{i ? "JPY Yen" : "EUR Euro", -1};
+            },
+            [](int i) { return QString(i ? "JPY" : "EUR"); });
+        QCOMPARE(picker.ListSearchText(), QString());
+        QCOMPARE(list->model(), picker.model());
+        Type(fixture, list, QStringLiteral("y e n Enter"));
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(picker.Selection(), 1);
     }
 
     void backspaceRerunsTheConversion()

@@ -400,6 +400,12 @@ def check_orca(program, folder, start):
         return (any(amount in line for line in lines)
                 and not any(cut.search(line) for line in lines))
 
+    def said_once(amount, lines):
+        """The amount is said whole in one line alone, apart from other
+        numbers."""
+        alone = re.compile(r"(?<![\d.,])" + re.escape(amount) + r"(?![\d])")
+        return sum(bool(alone.search(line)) for line in lines) == 1 and whole(amount, lines)
+
     def text_of(node):
         return node.queryText().getText(0, -1)
 
@@ -484,6 +490,17 @@ def check_orca(program, folder, start):
     amount, result = text_of(first), text_of(second)
     expect(whole(amount, lines), f"Up: {amount!r} heard whole ({lines})")
     expect(sum(result in line for line in lines) == 1, f"Up: the result {result!r} heard once")
+
+    # Up three times more: each step its own new amount, once, though the
+    # caret stays at the end of the amount from one step to the next.
+    for step in range(3):
+        before = len(spoken())
+        old = text_of(first)
+        subprocess.call(["xdotool", "key", "Up"])
+        wait_for(lambda: text_of(first) != old, 3)
+        amount = text_of(first)
+        lines = heard_after(before, None, [lambda: amount, lambda: text_of(second)])
+        expect(said_once(amount, lines), f"Up {step + 1} of 3: {amount!r} heard once ({lines})")
 
     # Down in the first picker: each new entry.
     picker = pickers[0]

@@ -247,10 +247,15 @@ def start_program(program, folder, start):
     copy = os.path.join(folder, "Vallumo")
     shutil.copy(program, copy)
     shutil.copy(os.path.join(REPO, "resources", "rates.dat"), os.path.join(folder, "rates.dat"))
+    # The starter UN table, which the build lays beside each executable.
+    world = os.path.join(os.path.dirname(program), "un-rates.dat")
+    if not os.path.exists(world):
+        world = os.path.join(REPO, "resources", "un-rates.dat")
+    shutil.copy(world, os.path.join(folder, "un-rates.dat"))
     with open(os.path.join(folder, "Vallumo.dat"), "wb") as f:
         f.write(png(468, 60))
     now = time.time()
-    for name in ("rates.dat", "Vallumo.dat"):
+    for name in ("rates.dat", "un-rates.dat", "Vallumo.dat"):
         os.utime(os.path.join(folder, name), (now, now))
 
     # Should anything try to fetch, it goes to a closed port on this machine.
@@ -520,6 +525,21 @@ def check_orca(program, folder, start):
         expect(sum(line.rstrip(".") == entry for line in lines) == 1,
                f"Orca says {entry!r} once after Down ({lines})")
     expect(len(set(entries)) == 2, f"Down chose two entries in turn ({entries})")
+
+    # ARS typed in the first picker: a currency at a UN rate, heard with the
+    # update label's note on that rate ("ARS: UN rate of 1 Nov 2026"), once.
+    labels = nodes(found, "label", [])
+    before = len(spoken())
+    subprocess.call(["xdotool", "type", "--delay", "100", "ars"])
+    wait_for(lambda: text_of(picker).startswith("ARS"), 3)
+    notes = [part.strip() for label in labels for part in label.name.split("\u00b7")[1:]
+             if "ARS" in part]
+    note = notes[0] if notes else "ARS:"
+    lines = heard_after(before, None, [lambda: note])
+    expect(text_of(picker).startswith("ARS") and len(notes) == 1,
+           f"typing ars chose {text_of(picker)!r}, the label notes {notes}")
+    expect(sum(note in line for line in lines) == 1,
+           f"the UN note {note!r} heard once ({lines})")
     return finish_orca(reader, log, failures, spoken)
 
 

@@ -279,6 +279,20 @@ bool TCurrencyPicker::eventFilter(QObject *watched, QEvent *event)
             },
             Qt::QueuedConnection);
     }
+    // Enter takes the list's current entry as the choice while the list is
+    // still open, before the combo box closes it: a screen reader hears the
+    // change of the box's entry (TPickerAccessible) as a change away from
+    // the focused entry of the list and leaves it unsaid, and hears the
+    // entry once, with the box that takes the focus back. Taken after the
+    // list has closed, the entry came again after the box. The combo box
+    // takes Enter as the shortcut override that comes before the key.
+    if (FListPrepared && watched == view()
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QModelIndex current = view()->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ListOpen() && current.isValid())
+            setCurrentIndex(current.row());
+    }
     if (FListPrepared && watched == view() && event->type() == QEvent::KeyPress
         && TypedKey(static_cast<QKeyEvent *>(event)))
         return true;

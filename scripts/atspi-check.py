@@ -540,6 +540,28 @@ def check_orca(program, folder, start):
            f"typing ars chose {text_of(picker)!r}, the label notes {notes}")
     expect(sum(note in line for line in lines) == 1,
            f"the UN note {note!r} heard once ({lines})")
+
+    # Enter in the open list: the entry it chooses heard once, as the list
+    # closes and the box has the focus again.
+    pump(1.0)
+    subprocess.call(["xdotool", "key", "alt+Down"])
+    opened = wait_for(lambda: picker.getState().contains(pyatspi.STATE_EXPANDED), 3)
+    pump(1.0)
+    old = text_of(picker)
+    before = len(spoken())
+    subprocess.call(["xdotool", "key", "Down"])
+    pump(1.0)
+    before = len(spoken())
+    subprocess.call(["xdotool", "key", "Return"])
+    wait_for(lambda: not picker.getState().contains(pyatspi.STATE_EXPANDED)
+             and text_of(picker) != old, 3)
+    entry = text_of(picker)
+    lines = heard_after(before, None, [lambda: entry])
+    pump(1.0)
+    lines = spoken()[before:]
+    expect(opened and entry != old, f"Enter in the open list chose {entry!r} after {old!r}")
+    expect(sum(entry in line for line in lines) == 1,
+           f"Enter: {entry!r} heard once ({lines})")
     return finish_orca(reader, log, failures, spoken)
 
 

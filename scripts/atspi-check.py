@@ -535,11 +535,14 @@ def check_orca(program, folder, start):
     notes = [part.strip() for label in labels for part in label.name.split("\u00b7")[1:]
              if "ARS" in part]
     note = notes[0] if notes else "ARS:"
-    lines = heard_after(before, None, [lambda: note])
+    # The voice is given a message a sentence at a time: "1. Nov. 2026"
+    # comes in three lines.
+    lines = heard_after(before, None, [lambda: note.split(" ")[0]])
+    pump(1.0)
+    lines = spoken()[before:]
     expect(text_of(picker).startswith("ARS") and len(notes) == 1,
            f"typing ars chose {text_of(picker)!r}, the label notes {notes}")
-    expect(sum(note in line for line in lines) == 1,
-           f"the UN note {note!r} heard once ({lines})")
+    expect(" ".join(lines).count(note) == 1, f"the UN note {note!r} heard once ({lines})")
 
     # Enter in the open list: the entry it chooses heard once, as the list
     # closes and the box has the focus again.

@@ -27,9 +27,13 @@ of a sound device (so no sound device is needed); the check waits for what
 Orca says there, and quotes Orca's debug log ("SPEECH OUTPUT: ..."). Tab into
 each amount field must be heard with the whole amount once, as selected;
 Shift+Left and Shift+Right in it with the character they unselect and
-select; Down and Up in a field with the whole amount; typing 1000 in the first field must be heard with the second field's
-new amount after a pause; Down in the first picker must be heard with each
-new entry. "orca --replace" ends every Orca of the same user, so the check
+select; Down and Up in a field with the whole amount, and each of three
+more Ups, a wheel step and a click on the up/down button with the field's
+own new amount once; typing 1000 in the first field must be heard with the
+second field's new amount after a pause; Down in the first picker must be
+heard with each new entry; typing ars there (a currency at a UN rate, from
+the starter UN table laid beside the copy) with the update label's note on
+that rate, once; an entry chosen with Enter in the open list once. "orca --replace" ends every Orca of the same user, so the check
 runs as a system user of its own (made with useradd when run as root;
 skipped, 77, where that cannot be done or orca is missing), and it ends
 every process left to that user when it is done.
@@ -242,8 +246,8 @@ def end_group(process):
 
 
 def start_program(program, folder, start):
-    """A copy of the program in the folder with both files fresh, so that
-    nothing is fetched."""
+    """A copy of the program in the folder with the rate file, the starter UN
+    table and a banner, all fresh, so that nothing is fetched."""
     copy = os.path.join(folder, "Vallumo")
     shutil.copy(program, copy)
     shutil.copy(os.path.join(REPO, "resources", "rates.dat"), os.path.join(folder, "rates.dat"))
@@ -349,8 +353,9 @@ def start_speech(folder, start):
 
 
 def check_orca(program, folder, start):
-    """What Orca says on Tab into each amount field, on Down in a field, on
-    typing 1000 in the first field, and on Down in the first picker."""
+    """What Orca says on Tab into each amount field, on the steps in a field,
+    on typing 1000 in the first field, on Down and typing in the first
+    picker, and on Enter in its open list."""
     import pyatspi
 
     if not shutil.which("speech-dispatcher"):
@@ -506,6 +511,32 @@ def check_orca(program, folder, start):
         amount = text_of(first)
         lines = heard_after(before, None, [lambda: amount, lambda: text_of(second)])
         expect(said_once(amount, lines), f"Up {step + 1} of 3: {amount!r} heard once ({lines})")
+
+    # The wheel over the field and a click on the upper half of its up/down
+    # button: each step heard the same.
+    fx, fy = first.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    fw, fh = first.queryComponent().getSize()
+    inside = []
+    for button in nodes(found, "push button", []):
+        bx, by = button.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+        bw, bh = button.queryComponent().getSize()
+        if fx <= bx < fx + fw and fy <= by < fy + fh:
+            inside.append((bx, by, bw, bh))
+    expect(len(inside) == 1, f"the first field's up/down button ({inside})")
+    ways = [("the wheel", ["mousemove", str(fx + 10), str(fy + fh // 2), "click", "4"])]
+    if inside:
+        bx, by, bw, bh = inside[0]
+        ways.append(("the up/down button",
+                     ["mousemove", str(bx + bw // 4), str(by + bh // 4), "click", "1"]))
+    for way, command in ways:
+        before = len(spoken())
+        old = text_of(first)
+        subprocess.call(["xdotool"] + command)
+        wait_for(lambda: text_of(first) != old, 3)
+        amount = text_of(first)
+        lines = heard_after(before, None, [lambda: amount, lambda: text_of(second)])
+        expect(amount != old and said_once(amount, lines),
+               f"a step by {way}: {amount!r} heard once ({lines})")
 
     # Down in the first picker: each new entry.
     picker = pickers[0]

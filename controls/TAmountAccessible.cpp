@@ -2,8 +2,11 @@
 
 #include "controls/TAmountEdit.h"
 #include "controls/U_Accessible.h"
+#include "core/U_AmountText.h"
 
 #include <QAccessibleWidget>
+
+#include <limits>
 
 namespace {
 
@@ -77,7 +80,8 @@ QString TextPiece(const QString &text, int offset, QAccessible::TextBoundaryType
 // answers every question about its text itself.
 class TAmountAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
-                          public QAccessibleEditableTextInterface
+                          public QAccessibleEditableTextInterface,
+                          public QAccessibleValueInterface
 {
 public:
     explicit TAmountAccessible(TAmountEdit *field)
@@ -97,9 +101,11 @@ public:
     // sends no other event of the field (the caret's move goes with the
     // selection), and nothing else asks for the interface meanwhile, since
     // a screen reader's questions wait for the event loop.
+    // A step's rewrite likewise stands for nothing: the field tells the
+    // step itself once it is over (TAmountEdit::AnnounceStep).
     bool isValid() const override
     {
-        return QAccessibleWidget::isValid() && !Field()->TakingFocus();
+        return QAccessibleWidget::isValid() && !Field()->TakingFocus() && !Field()->Stepping();
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -108,6 +114,8 @@ public:
             return static_cast<QAccessibleTextInterface *>(this);
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface *>(this);
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -215,6 +223,20 @@ public:
         Field()->setSelection(start, end - start);
         Field()->insert(text);
     }
+
+    // The amount as a value, which a step changes by 1. A value set by a
+    // screen reader is written as an edit of the whole text.
+    QVariant currentValue() const override { return double(Field()->Value()); }
+    void setCurrentValue(const QVariant &value) override
+    {
+        bool number = false;
+        const double wanted = value.toDouble(&number);
+        if (number && !Field()->isReadOnly())
+            replaceText(0, characterCount(), FormatAmount(wanted, Field()->FormatSettings()));
+    }
+    QVariant maximumValue() const override { return std::numeric_limits<double>::max(); }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 1.0; }
 
 private:
     TAmountEdit *Field() const { return static_cast<TAmountEdit *>(widget()); }

@@ -3,6 +3,7 @@
 #include "controls/TSpinButton.h"
 #include "core/U_AmountText.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -126,12 +127,36 @@ void TAmountEdit::Step(int direction)
     const QString newText = FormatAmount(Value() + direction, Settings());
     if (newText == before.Text)
         return;
-    ReplaceText(newText);
-    RememberForUndo(before);
-    // The new text differs from the old one (our texts never differ in case
-    // alone), so the rewrite's notification is the step's.
-    if (FShown)
-        Rewrite();
+    {
+        const QScopedValueRollback stepping(FStepping, true);
+        ReplaceText(newText);
+        RememberForUndo(before);
+        // The new text differs from the old one (our texts never differ in
+        // case alone), so the rewrite's notification is the step's.
+        if (FShown)
+            Rewrite();
+    }
+    AnnounceStep(before.Text);
+}
+
+void TAmountEdit::AnnounceStep(const QString &oldText)
+{
+    // The rewrite's own events (the text removed and inserted, the caret at
+    // the end) went to no screen reader (controls/TAmountAccessible): a
+    // screen reader does not speak a text that changes under the focus
+    // without a typed key, and speaks a caret's move on Up or Down only when
+    // the caret's offset changes, which after the first step it no longer
+    // does. The step is told as what it is, a change of the field's value,
+    // which a screen reader speaks whatever made it (a key, the wheel, the
+    // button, its own action), after the change of the text for those that
+    // keep a copy of it.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextUpdateEvent replaced(this, 0, oldText, text());
+    replaced.setCursorPosition(cursorPosition());
+    QAccessible::updateAccessibility(&replaced);
+    QAccessibleValueChangeEvent changed(this, double(Value()));
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TAmountEdit::Undo()

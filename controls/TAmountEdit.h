@@ -67,6 +67,9 @@ public:
     // whole amount here when the keyboard enters it, and a screen reader
     // hears that selection with the focus instead.
     bool TakingFocus() const { return FTakingFocus; }
+    // A step is rewriting the text right now: a screen reader hears the step
+    // from the field's own events once it is over, not the rewrite's.
+    bool Stepping() const { return FStepping; }
 
 signals:
     void changed();
@@ -124,6 +127,7 @@ private:
     void RememberForUndo(const TState &before);
     void Rewrite();
     void Notify();
+    void AnnounceStep(const QString &oldText);
     void ReplaceText(const QString &newText);
     void TypeCharacter(QChar typed);
     void RestoreState(QList<TState> &from, QList<TState> &to);
@@ -144,6 +148,7 @@ private:
     int FEventDepth = 0;        // events being handled right now
     bool FEditPending = false;  // the user changed the text in this event
     bool FTakingFocus = false;  // the line edit's focus-in is running
+    bool FStepping = false;     // a step is replacing the text
     TState FBeforeEvent;        // the text as the current event found it
     QList<TState> FUndo;
     QList<TState> FRedo;

@@ -459,6 +459,21 @@ bool TCurrencyPicker::eventFilter(QObject *watched, QEvent *event)
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
         && ListSearchKey(static_cast<QKeyEvent *>(event)))
         return true;
+    // Enter takes the list's current entry as the choice while the list is
+    // still open, before the combo box closes it: a screen reader hears the
+    // change of the box's entry (TPickerAccessible) as a change away from
+    // the focused entry of the list and leaves it unsaid, and hears the
+    // entry once, with the box that takes the focus back. Taken after the
+    // list has closed, the entry came again after the box. The combo box
+    // takes Enter as the shortcut override that comes before the key. (A
+    // search's matches choose their own way, in ListSearchKey.)
+    if (FListPrepared && watched == view() && view()->model() == model()
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QModelIndex current = view()->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ListOpen() && current.isValid())
+            setCurrentIndex(current.row());
+    }
     if (FListPrepared && watched == view()->viewport()
         && event->type() == QEvent::MouseButtonRelease && view()->model() == FResults
         && ListSearchClick(static_cast<QMouseEvent *>(event)))

@@ -30,9 +30,9 @@ QAccessibleInterface *NoticeFactory(const QString &, QObject *object)
 
 } // namespace
 
-void AnnounceResult(QLineEdit *result, std::function<QString()> message)
+TResultNotice *AnnounceResult(QLineEdit *result, std::function<QString()> message)
 {
-    new TResultNotice(result, std::move(message));
+    return new TResultNotice(result, std::move(message));
 }
 
 TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message)
@@ -58,6 +58,12 @@ TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message
             FPause.start();
     });
     connect(&FPause, &QTimer::timeout, this, &TResultNotice::Appear);
+}
+
+void TResultNotice::Expect()
+{
+    if (FResult && FResult->isVisible())
+        FPause.start();
 }
 
 void TResultNotice::Appear()

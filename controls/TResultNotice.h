@@ -12,7 +12,8 @@ class QLineEdit;
 // short pause in the changes of the result field's text, a notification of
 // the window with the message appears, once per pause, while the focus is
 // on another control of the window (the result field reads its own text).
-void AnnounceResult(QLineEdit *result, std::function<QString()> message);
+class TResultNotice;
+TResultNotice *AnnounceResult(QLineEdit *result, std::function<QString()> message);
 
 // The notification AnnounceResult adds to the result field's window: a
 // screen reader reads it as a notification whose name is the message and
@@ -24,6 +25,12 @@ class TResultNotice : public QWidget
 
 public:
     TResultNotice(QLineEdit *result, std::function<QString()> message);
+
+    // Something the message tells changed although the result's text did
+    // not (a currency chosen at a UN rate while the amount stays 0.00): the
+    // notification appears after the pause all the same, once with a change
+    // of the text in that pause.
+    void Expect();
 
 private:
     void Appear();

@@ -55,6 +55,9 @@ public:
     bool SetCheckOutcome(std::optional<TRateCheck> outcome);
 
     bool Checking() const { return FChecking; }
+    // The note on the chosen currencies' UN rates, as the text has it
+    // (" · ARS: UN rate of 1 Nov 2026"); empty when neither has one.
+    const QString &WorldNote() const { return FWorldNote; }
     QString Text() const;
 
 private:

@@ -247,13 +247,19 @@ void TForm2::ed1Change(QObject *)
     FConverter.Choose(cur1->Selection(), cur2->Selection());
     // The label's UN note follows a change of currency; a keystroke only
     // compares the choice.
-    if (FCreated && FUpdateNote.SetChoice(FConverter))
+    const bool noteChanged = FCreated && FUpdateNote.SetChoice(FConverter);
+    if (noteChanged)
         ShowUpdateDate();
     TAmountEdit *source = FConverter.FromSecond() ? ed2 : ed1;
     TAmountEdit *target = FConverter.FromSecond() ? ed1 : ed2;
     // With no currency on either side there is nothing to convert.
     if (const std::optional<double> amount = FConverter.Convert(double(source->Value())))
         target->SetValue(*amount);
+    // The result's notification says the new note, also when the result
+    // stays as it was.
+    TResultNotice *notice = FResultNotices[target == ed1 ? 0 : 1];
+    if (noteChanged && notice && !FUpdateNote.WorldNote().isEmpty())
+        notice->Expect();
 }
 
 void TForm2::ed1Enter(QObject *)

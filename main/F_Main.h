@@ -26,6 +26,7 @@ class TCurrencyPicker;
 class TDownload;
 class TForm3;
 class TImage;
+class TResultNotice;
 
 // How long the start waits for its online refresh before the window opens
 // without it: a healthy network's refresh fits, and a user barely waits.
@@ -162,6 +163,11 @@ private:
     // What the refresh announced before it had (while a box of the start-up
     // was open), in order.
     QList<std::function<void()>> FAnnouncedMeanwhile;
+
+    // The notifications of each field's result (ed1's, ed2's), and the
+    // update label's UN note as the last of them said it.
+    TResultNotice *FResultNotices[2] = {};
+    QString FHeardWorldNote;
 
     std::function<TForm3 *()> FForm3;
 };

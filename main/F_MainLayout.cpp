@@ -98,12 +98,25 @@ void TForm2::DescribeControls()
     // A screen reader in one field hears the other's result after a pause.
     for (auto [field, picker] : {std::pair{ed1, cur1}, std::pair{ed2, cur2}}) {
         MarkAsAmount(field);
-        AnnounceResult(field, [this, field = field, picker = picker] {
-            // The amount and its currency's name ("185,310.00 Japanese Yen").
-            const QString code = GetPickedCode(picker->Selection());
-            const QString name = GetCurrencyDescription(GetCurrencyIndex(code));
-            return field->text() + QLatin1Char(' ') + (name.isEmpty() ? code : name);
-        });
+        FResultNotices[field == ed1 ? 0 : 1] =
+            AnnounceResult(field, [this, field = field, picker = picker] {
+                // The amount and its currency's name ("185,310.00 Japanese Yen"),
+                // and the update label's UN note when it is new since the last
+                // notification: the label is not read out when it changes, and
+                // a currency chosen at a UN rate is heard with the note's words
+                // ("1,539.00 Argentine Peso. ARS: UN rate of 1 Nov 2026"), the
+                // label's dots between them as ends of sentences.
+                const QString code = GetPickedCode(picker->Selection());
+                const QString name = GetCurrencyDescription(GetCurrencyIndex(code));
+                QString message = field->text() + QLatin1Char(' ') + (name.isEmpty() ? code : name);
+                const QString &note = FUpdateNote.WorldNote();
+                if (note != std::exchange(FHeardWorldNote, note)) {
+                    for (const QString &part : note.split(u'·', Qt::SkipEmptyParts))
+                        if (!part.trimmed().isEmpty())
+                            message += QStringLiteral(". ") + part.trimmed();
+                }
+                return message;
+            });
     }
     for (TAmountEdit *field : {ed1, ed2}) {
         TSpinButton *buttons = field->SpinButton();

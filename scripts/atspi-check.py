@@ -27,9 +27,13 @@ of a sound device (so no sound device is needed); the check waits for what
 Orca says there, and quotes Orca's debug log ("SPEECH OUTPUT: ..."). Tab into
 each amount field must be heard with the whole amount once, as selected;
 Shift+Left and Shift+Right in it with the character they unselect and
-select; Down and Up in a field with the whole amount; typing 1000 in the first field must be heard with the second field's
-new amount after a pause; Down in the first picker must be heard with each
-new entry. "orca --replace" ends every Orca of the same user, so the check
+select; Down and Up in a field with the whole amount, and each of three
+more Ups, a wheel step and a click on the up/down button with the field's
+own new amount once; typing 1000 in the first field must be heard with the
+second field's new amount after a pause; Down in the first picker must be
+heard with each new entry; typing ars there (a currency at a UN rate, from
+the starter UN table laid beside the copy) with the update label's note on
+that rate, once; an entry chosen with Enter in the open list once. "orca --replace" ends every Orca of the same user, so the check
 runs as a system user of its own (made with useradd when run as root;
 skipped, 77, where that cannot be done or orca is missing), and it ends
 every process left to that user when it is done.
@@ -242,15 +246,20 @@ def end_group(process):
 
 
 def start_program(program, folder, start):
-    """A copy of the program in the folder with both files fresh, so that
-    nothing is fetched."""
+    """A copy of the program in the folder with the rate file, the starter UN
+    table and a banner, all fresh, so that nothing is fetched."""
     copy = os.path.join(folder, "Vallumo")
     shutil.copy(program, copy)
     shutil.copy(os.path.join(REPO, "resources", "rates.dat"), os.path.join(folder, "rates.dat"))
+    # The starter UN table, which the build lays beside each executable.
+    world = os.path.join(os.path.dirname(program), "un-rates.dat")
+    if not os.path.exists(world):
+        world = os.path.join(REPO, "resources", "un-rates.dat")
+    shutil.copy(world, os.path.join(folder, "un-rates.dat"))
     with open(os.path.join(folder, "Vallumo.dat"), "wb") as f:
         f.write(png(468, 60))
     now = time.time()
-    for name in ("rates.dat", "Vallumo.dat"):
+    for name in ("rates.dat", "un-rates.dat", "Vallumo.dat"):
         os.utime(os.path.join(folder, name), (now, now))
 
     # Should anything try to fetch, it goes to a closed port on this machine.
@@ -344,8 +353,9 @@ def start_speech(folder, start):
 
 
 def check_orca(program, folder, start):
-    """What Orca says on Tab into each amount field, on Down in a field, on
-    typing 1000 in the first field, and on Down in the first picker."""
+    """What Orca says on Tab into each amount field, on the steps in a field,
+    on typing 1000 in the first field, on Down and typing in the first
+    picker, and on Enter in its open list."""
     import pyatspi
 
     if not shutil.which("speech-dispatcher"):
@@ -399,6 +409,12 @@ def check_orca(program, folder, start):
         cut = re.compile(r"(?<![\d.,])" + re.escape(amount[:-1]) + r"(?![\d])")
         return (any(amount in line for line in lines)
                 and not any(cut.search(line) for line in lines))
+
+    def said_once(amount, lines):
+        """The amount is said whole in one line alone, apart from other
+        numbers."""
+        alone = re.compile(r"(?<![\d.,])" + re.escape(amount) + r"(?![\d])")
+        return sum(bool(alone.search(line)) for line in lines) == 1 and whole(amount, lines)
 
     def text_of(node):
         return node.queryText().getText(0, -1)
@@ -485,6 +501,43 @@ def check_orca(program, folder, start):
     expect(whole(amount, lines), f"Up: {amount!r} heard whole ({lines})")
     expect(sum(result in line for line in lines) == 1, f"Up: the result {result!r} heard once")
 
+    # Up three times more: each step its own new amount, once, though the
+    # caret stays at the end of the amount from one step to the next.
+    for step in range(3):
+        before = len(spoken())
+        old = text_of(first)
+        subprocess.call(["xdotool", "key", "Up"])
+        wait_for(lambda: text_of(first) != old, 3)
+        amount = text_of(first)
+        lines = heard_after(before, None, [lambda: amount, lambda: text_of(second)])
+        expect(said_once(amount, lines), f"Up {step + 1} of 3: {amount!r} heard once ({lines})")
+
+    # The wheel over the field and a click on the upper half of its up/down
+    # button: each step heard the same.
+    fx, fy = first.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    fw, fh = first.queryComponent().getSize()
+    inside = []
+    for button in nodes(found, "push button", []):
+        bx, by = button.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+        bw, bh = button.queryComponent().getSize()
+        if fx <= bx < fx + fw and fy <= by < fy + fh:
+            inside.append((bx, by, bw, bh))
+    expect(len(inside) == 1, f"the first field's up/down button ({inside})")
+    ways = [("the wheel", ["mousemove", str(fx + 10), str(fy + fh // 2), "click", "4"])]
+    if inside:
+        bx, by, bw, bh = inside[0]
+        ways.append(("the up/down button",
+                     ["mousemove", str(bx + bw // 4), str(by + bh // 4), "click", "1"]))
+    for way, command in ways:
+        before = len(spoken())
+        old = text_of(first)
+        subprocess.call(["xdotool"] + command)
+        wait_for(lambda: text_of(first) != old, 3)
+        amount = text_of(first)
+        lines = heard_after(before, None, [lambda: amount, lambda: text_of(second)])
+        expect(amount != old and said_once(amount, lines),
+               f"a step by {way}: {amount!r} heard once ({lines})")
+
     # Down in the first picker: each new entry.
     picker = pickers[0]
     before = len(spoken())
@@ -503,6 +556,46 @@ def check_orca(program, folder, start):
         expect(sum(line.rstrip(".") == entry for line in lines) == 1,
                f"Orca says {entry!r} once after Down ({lines})")
     expect(len(set(entries)) == 2, f"Down chose two entries in turn ({entries})")
+
+    # ARS typed in the first picker: a currency at a UN rate, heard with the
+    # update label's note on that rate ("ARS: UN rate of 1 Nov 2026"), once.
+    labels = nodes(found, "label", [])
+    before = len(spoken())
+    subprocess.call(["xdotool", "type", "--delay", "100", "ars"])
+    wait_for(lambda: text_of(picker).startswith("ARS"), 3)
+    notes = [part.strip() for label in labels for part in label.name.split("\u00b7")[1:]
+             if "ARS" in part]
+    note = notes[0] if notes else "ARS:"
+    # The voice is given a message a sentence at a time: "1. Nov. 2026"
+    # comes in three lines.
+    lines = heard_after(before, None, [lambda: note.split(" ")[0]])
+    pump(1.0)
+    lines = spoken()[before:]
+    expect(text_of(picker).startswith("ARS") and len(notes) == 1,
+           f"typing ars chose {text_of(picker)!r}, the label notes {notes}")
+    expect(" ".join(lines).count(note) == 1, f"the UN note {note!r} heard once ({lines})")
+
+    # Enter in the open list: the entry it chooses heard once, as the list
+    # closes and the box has the focus again.
+    pump(1.0)
+    subprocess.call(["xdotool", "key", "alt+Down"])
+    opened = wait_for(lambda: picker.getState().contains(pyatspi.STATE_EXPANDED), 3)
+    pump(1.0)
+    old = text_of(picker)
+    before = len(spoken())
+    subprocess.call(["xdotool", "key", "Down"])
+    pump(1.0)
+    before = len(spoken())
+    subprocess.call(["xdotool", "key", "Return"])
+    wait_for(lambda: not picker.getState().contains(pyatspi.STATE_EXPANDED)
+             and text_of(picker) != old, 3)
+    entry = text_of(picker)
+    lines = heard_after(before, None, [lambda: entry])
+    pump(1.0)
+    lines = spoken()[before:]
+    expect(opened and entry != old, f"Enter in the open list chose {entry!r} after {old!r}")
+    expect(sum(entry in line for line in lines) == 1,
+           f"Enter: {entry!r} heard once ({lines})")
     return finish_orca(reader, log, failures, spoken)
 
 

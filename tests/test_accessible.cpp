@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -376,6 +377,109 @@ private slots:
         QCOMPARE(selections[0], std::pair(true, std::pair(0, whole.second - 1)));
     }
 
+    // Every step, whatever makes it, is heard as the field's new value
+    // (scripts/atspi-check.py --orca): the rewrite's own events (the caret's
+    // move, which a screen reader speaks only when its offset changes, and
+    // the text's) go nowhere, since the field's interface stands for nothing
+    // meanwhile; the field then tells the replaced text and its new value,
+    // which its value interface gives. Typing keeps its own events.
+    void stepHeardAsNewValue_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("amounts");
+        const QStringList up{"1,000.00", "1,001.00", "1,002.00"};
+        QTest::newRow("Up") << QStringLiteral("up") << up;
+        QTest::newRow("Down") << QStringLiteral("down")
+                              << QStringList{"998.00", "997.00", "996.00"};
+        QTest::newRow("wheel") << QStringLiteral("wheel") << up;
+        QTest::newRow("up/down button") << QStringLiteral("button") << up;
+    }
+    void stepHeardAsNewValue()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, amounts);
+        QWidget window;
+        auto *field = new TAmountEdit(&window);
+        MarkAsAmount(field);
+        field->setGeometry(0, 0, 200, 30);
+        window.resize(220, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        field->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        field->SetValue(999);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(iface->valueInterface());
+        QCOMPARE(iface->valueInterface()->currentValue().toDouble(), 999.0);
+        QCOMPARE(iface->valueInterface()->minimumStepSize().toDouble(), 1.0);
+
+        QList<bool> heard; // the rewrite's changes, as the bridge would pass them on
+        const auto record = [&heard, field] { heard.append(HeardNow(field).first); };
+        connect(field, &QLineEdit::textChanged, field, record);
+        connect(field, &QLineEdit::cursorPositionChanged, field, record);
+        for (const QString &amount : amounts) {
+            heard.clear();
+            if (how == QLatin1String("up") || how == QLatin1String("down")) {
+                QTest::keyClick(field, how == QLatin1String("up") ? Qt::Key_Up : Qt::Key_Down);
+            } else if (how == QLatin1String("wheel")) {
+                const QPointF at(20, 15);
+                QWheelEvent wheel(at, field->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(field, &wheel);
+            } else {
+                emit field->SpinButton()->stepped(1);
+            }
+            QCOMPARE(field->text(), amount);
+            QVERIFY(!heard.isEmpty());
+            QVERIFY2(!heard.contains(true), "a step's rewrite heard apart from the step");
+            QCOMPARE(iface->valueInterface()->currentValue().toDouble(), double(field->Value()));
+            QVERIFY(HeardNow(field).first);
+        }
+        heard.clear();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(!heard.isEmpty());
+        QVERIFY(!heard.contains(false));
+
+        // A value set by a screen reader is an edit of the field.
+        iface->valueInterface()->setCurrentValue(12.5);
+        QCOMPARE(field->text(), QStringLiteral("12.50"));
+    }
+
+    // Enter in a picker's open list takes the entry while the list is still
+    // open: the box's new entry is told before the box has the focus again
+    // (and then says its entry once), not after.
+    void enterChoosesWhileListOpen()
+    {
+        QWidget window;
+        auto *picker = new TCurrencyPicker(&window);
+        const QStringList entries = {QStringLiteral("EUR Euro"), QStringLiteral("USD US Dollar")};
+        picker->SetEntries(int(entries.size()), [&entries](int i) {
+            return TPickerEntry{entries[i], -1};
+        });
+        MarkAsNamedChoice(picker);
+        picker->SetSelection(0);
+        picker->setGeometry(0, 0, 240, 30);
+        window.resize(300, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        picker->setFocus();
+        QTRY_VERIFY(picker->hasFocus());
+        picker->showPopup();
+        QTRY_VERIFY(picker->view()->isVisible());
+        QTest::keyClick(picker->view(), Qt::Key_Down);
+        QList<bool> openAtChange;
+        connect(picker, &QComboBox::currentIndexChanged, picker,
+                [&openAtChange, picker] { openAtChange.append(picker->view()->isVisible()); });
+        int changes = 0;
+        connect(picker, &TCurrencyPicker::changed, picker, [&changes] { ++changes; });
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        QTRY_VERIFY(!picker->view()->isVisible());
+        QCOMPARE(picker->Selection(), 1);
+        QCOMPARE(openAtChange, QList<bool>{true});
+        QCOMPARE(changes, 1);
+    }
+
     // Typing in one field is heard as the other field's new amount after the
     // typing pauses: a notification of the window with the result appears
     // (Orca speaks it: scripts/atspi-check.py --orca), drawing nothing.
@@ -416,6 +520,68 @@ private slots:
         QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(shown()[0]);
         QCOMPARE(notice->text(QAccessible::Name), result);
         QVERIFY(shown()[0]->size().isEmpty());
+        QCOMPARE(dialogs.Shown.size(), 0);
+    }
+
+    // A currency chosen at a UN rate is heard with the update label's note,
+    // in the notification that follows the choice, once: also when the
+    // result stays the same (0.00), and not again with the next result.
+    void worldNoteHeardWithResult_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("a new result") << QStringLiteral("1000");
+        QTest::newRow("the result unchanged") << QStringLiteral("0");
+    }
+    void worldNoteHeardWithResult()
+    {
+        QFETCH(QString, amount);
+        TProgramFolder folder;
+        folder.WriteStarterTables();
+        TDialogRecorder dialogs;
+        TForm2 form(folder.Options());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        form.ed1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.ed1->hasFocus());
+        QTest::keyClicks(form.ed1, amount);
+        const QList<QWidget *> notices =
+            form.findChildren<QWidget *>(QStringLiteral("ResultNotice"));
+        const auto heard = [&notices] {
+            for (QWidget *notice : notices)
+                if (notice->isVisible())
+                    return QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name);
+            return QString();
+        };
+        QTRY_VERIFY(!heard().isEmpty());
+        QVERIFY(!heard().contains(QStringLiteral("UN")));
+        for (QWidget *notice : notices)
+            notice->hide();
+
+        form.cur1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.cur1->hasFocus());
+        int ars = -1;
+        for (int i = 0; i < form.cur1->count(); ++i)
+            if (form.cur1->EntryCode(i) == QLatin1String("ARS"))
+                ars = i;
+        QVERIFY(ars >= 0);
+        form.cur1->setCurrentIndex(ars); // as the user's choice: changed() follows
+        QVERIFY(form.lab_update->text().contains(QStringLiteral(" · ARS: ")));
+        const QString note = form.lab_update->text().section(QStringLiteral(" · "), 1);
+        QTRY_VERIFY(!heard().isEmpty());
+        QCOMPARE(heard(), form.ed2->text() + QLatin1Char(' ')
+                              + GetCurrencyDescription(
+                                  GetCurrencyIndex(form.cur2->EntryCode(form.cur2->Selection())))
+                              + QStringLiteral(". ") + note);
+
+        // The next result says the amount and the currency alone.
+        for (QWidget *notice : notices)
+            notice->hide();
+        form.ed1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form.ed1->hasFocus());
+        QTest::keyClicks(form.ed1, QStringLiteral("5000"));
+        QTRY_VERIFY(!heard().isEmpty());
+        QVERIFY2(!heard().contains(note), qPrintable(heard()));
         QCOMPARE(dialogs.Shown.size(), 0);
     }
 };

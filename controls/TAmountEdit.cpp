@@ -22,6 +22,7 @@
 #include <QtMath>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -508,28 +509,32 @@ void TAmountEdit::FitText()
     // fits, and then takes the largest of a few sizes that fits, down to the
     // floor, and then the widest of a few narrower widths at the floor's
     // height: the font changes once every few digits, not with each one.
-    const int base = QFontInfo(FBaseFont).pixelSize();
-    QList<QFont> bands{FBaseFont};
-    const auto add = [&](int size, int stretch) {
-        QFont band = FBaseFont;
-        band.setPixelSize(qMin(size, base));
-        band.setStretch(stretch);
-        if (band != bands.last())
-            bands.append(band);
-    };
-    for (const qreal step : {0.85, 0.72})
-        add(qMax(qRound(base * step), FloorPixelSize), QFont::Unstretched);
-    add(FloorPixelSize, QFont::Unstretched);
-    for (const int stretch : CondensedStretches)
-        add(FloorPixelSize, stretch);
-    add(LastPixelSize, LastStretch);
-    QFont fitted = bands.last();
-    bool fits = false;
-    for (const QFont &band : bands) {
-        if (Fits(band)) {
-            fitted = band;
-            fits = true;
-            break;
+    // Every keystroke comes here, and nearly every amount fits in the
+    // field's own font: a smaller band is made only when the one before it
+    // does not fit.
+    QFont fitted = FBaseFont;
+    bool fits = Fits(fitted);
+    if (!fits) {
+        const int base = QFontInfo(FBaseFont).pixelSize();
+        const int first = qMax(qRound(base * 0.85), FloorPixelSize);
+        const int second = qMax(qRound(base * 0.72), FloorPixelSize);
+        const std::pair<int, int> bands[] = {{first, QFont::Unstretched},
+                                             {second, QFont::Unstretched},
+                                             {FloorPixelSize, QFont::Unstretched},
+                                             {FloorPixelSize, CondensedStretches[0]},
+                                             {FloorPixelSize, CondensedStretches[1]},
+                                             {LastPixelSize, LastStretch}};
+        std::pair<int, int> tried{base, QFont::Unstretched};
+        for (const auto &[size, stretch] : bands) {
+            const std::pair<int, int> band{qMin(size, base), stretch};
+            if (band == tried)
+                continue;
+            tried = band;
+            fitted = FBaseFont;
+            fitted.setPixelSize(band.first);
+            fitted.setStretch(band.second);
+            if ((fits = Fits(fitted)))
+                break;
         }
     }
     if (fitted != font()) {

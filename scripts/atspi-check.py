@@ -501,16 +501,21 @@ def check_orca(program, folder, start):
     expect(whole(amount, lines), f"Up: {amount!r} heard whole ({lines})")
     expect(sum(result in line for line in lines) == 1, f"Up: the result {result!r} heard once")
 
-    # Up three times more: each step its own new amount, once, though the
-    # caret stays at the end of the amount from one step to the next.
-    for step in range(3):
+    # A step by xdotool's command in the first field: the amount before and
+    # after, and what was heard until both fields' texts had been said.
+    def step(command):
         before = len(spoken())
         old = text_of(first)
-        subprocess.call(["xdotool", "key", "Up"])
+        subprocess.call(["xdotool"] + command)
         wait_for(lambda: text_of(first) != old, 3)
         amount = text_of(first)
-        lines = heard_after(before, None, [lambda: amount, lambda: text_of(second)])
-        expect(said_once(amount, lines), f"Up {step + 1} of 3: {amount!r} heard once ({lines})")
+        return old, amount, heard_after(before, None, [lambda: amount, lambda: text_of(second)])
+
+    # Up three times more: each step its own new amount, once, though the
+    # caret stays at the end of the amount from one step to the next.
+    for count in range(3):
+        _, amount, lines = step(["key", "Up"])
+        expect(said_once(amount, lines), f"Up {count + 1} of 3: {amount!r} heard once ({lines})")
 
     # The wheel over the field and a click on the upper half of its up/down
     # button: each step heard the same.
@@ -529,12 +534,7 @@ def check_orca(program, folder, start):
         ways.append(("the up/down button",
                      ["mousemove", str(bx + bw // 4), str(by + bh // 4), "click", "1"]))
     for way, command in ways:
-        before = len(spoken())
-        old = text_of(first)
-        subprocess.call(["xdotool"] + command)
-        wait_for(lambda: text_of(first) != old, 3)
-        amount = text_of(first)
-        lines = heard_after(before, None, [lambda: amount, lambda: text_of(second)])
+        old, amount, lines = step(command)
         expect(amount != old and said_once(amount, lines),
                f"a step by {way}: {amount!r} heard once ({lines})")
 

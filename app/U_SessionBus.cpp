@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace {
@@ -104,62 +105,47 @@ bool SessionFileMayBeWritten(const QByteArray &home, const QByteArray &machine,
 // display (it owns the selection named after the user and the machine), which
 // dbus-launch would return at once. Empty when the display cannot be asked.
 // libxcb is the library Qt's own X11 platform uses; it is loaded here only
-// in the rare start that asks.
+// in the rare start that asks, its functions taken with the types of its
+// own header.
 std::optional<bool> BusRegisteredOnDisplay(const QByteArray &selection)
 {
-    // The X protocol's replies to InternAtom and GetSelectionOwner: the
-    // answer follows the common header.
-    struct TCookie
-    {
-        unsigned int Sequence;
-    };
-    struct TReply
-    {
-        quint8 ResponseType;
-        quint8 Pad;
-        quint16 Sequence;
-        quint32 Length;
-        quint32 Value;
-    };
-    using TConnect = void *(*)(const char *, int *);
-    using THasError = int (*)(void *);
-    using TDisconnect = void (*)(void *);
-    using TInternAtom = TCookie (*)(void *, quint8, quint16, const char *);
-    using TGetSelectionOwner = TCookie (*)(void *, quint32);
-    using TReplyOf = TReply *(*)(void *, TCookie, void **);
-
     QLibrary xcb(QStringLiteral("xcb"), 1);
-    const auto connectTo = reinterpret_cast<TConnect>(xcb.resolve("xcb_connect"));
-    const auto hasError = reinterpret_cast<THasError>(xcb.resolve("xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<TDisconnect>(xcb.resolve("xcb_disconnect"));
-    const auto internAtom = reinterpret_cast<TInternAtom>(xcb.resolve("xcb_intern_atom"));
-    const auto atomReply = reinterpret_cast<TReplyOf>(xcb.resolve("xcb_intern_atom_reply"));
-    const auto askOwner =
-        reinterpret_cast<TGetSelectionOwner>(xcb.resolve("xcb_get_selection_owner"));
-    const auto ownerReply =
-        reinterpret_cast<TReplyOf>(xcb.resolve("xcb_get_selection_owner_reply"));
+    const auto connectTo = reinterpret_cast<decltype(&xcb_connect)>(xcb.resolve("xcb_connect"));
+    const auto hasError = reinterpret_cast<decltype(&xcb_connection_has_error)>(
+        xcb.resolve("xcb_connection_has_error"));
+    const auto disconnect =
+        reinterpret_cast<decltype(&xcb_disconnect)>(xcb.resolve("xcb_disconnect"));
+    const auto internAtom =
+        reinterpret_cast<decltype(&xcb_intern_atom)>(xcb.resolve("xcb_intern_atom"));
+    const auto atomReply =
+        reinterpret_cast<decltype(&xcb_intern_atom_reply)>(xcb.resolve("xcb_intern_atom_reply"));
+    const auto askOwner = reinterpret_cast<decltype(&xcb_get_selection_owner)>(
+        xcb.resolve("xcb_get_selection_owner"));
+    const auto ownerReply = reinterpret_cast<decltype(&xcb_get_selection_owner_reply)>(
+        xcb.resolve("xcb_get_selection_owner_reply"));
     if (!connectTo || !hasError || !disconnect || !internAtom || !atomReply || !askOwner
         || !ownerReply)
         return std::nullopt;
 
-    void *connection = connectTo(nullptr, nullptr);
+    xcb_connection_t *connection = connectTo(nullptr, nullptr);
     const auto close = qScopeGuard([&] { disconnect(connection); });
     if (!connection || hasError(connection))
         return std::nullopt;
     // Only an atom that exists: a name no client has used is no bus.
-    TReply *atom = atomReply(
+    xcb_intern_atom_reply_t *atom = atomReply(
         connection, internAtom(connection, 1, quint16(selection.size()), selection.constData()),
         nullptr);
     if (!atom)
         return std::nullopt;
-    const quint32 name = atom->Value;
+    const xcb_atom_t name = atom->atom;
     std::free(atom);
-    if (name == 0)
+    if (name == XCB_ATOM_NONE)
         return false;
-    TReply *owner = ownerReply(connection, askOwner(connection, name), nullptr);
+    xcb_get_selection_owner_reply_t *owner =
+        ownerReply(connection, askOwner(connection, name), nullptr);
     if (!owner)
         return std::nullopt;
-    const bool registered = owner->Value != 0;
+    const bool registered = owner->owner != XCB_WINDOW_NONE;
     std::free(owner);
     return registered;
 }

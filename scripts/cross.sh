@@ -51,8 +51,9 @@ if step install; then
     host=(crossbuild-essential-"$arch" qemu-user-static dpkg-dev file lintian devscripts
           weston qt6-wayland python3-xlib)
     # libicu-dev for the currency-name packer, which is built for the target
-    # and run through the emulator like the picture packer.
-    target=(qt6-base-dev libgl-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
+    # and run through the emulator like the picture packer; libxcb1-dev for
+    # the session-bus check's X types (the library itself is loaded on demand).
+    target=(qt6-base-dev libgl-dev libcurl4-openssl-dev libpng-dev zlib1g-dev libxcb1-dev
             libcpp-httplib-dev libssl-dev qt6-wayland libicu-dev)
     missing=()
     for package in "${host[@]}" "${target[@]/%/:$arch}"; do

@@ -8,7 +8,7 @@ set -euo pipefail
 run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-    libcurl4-openssl-dev libpng-dev zlib1g-dev ca-certificates
+    libcurl4-openssl-dev libpng-dev zlib1g-dev libxcb1-dev ca-certificates
     fonts-liberation fonts-dejavu-core fonts-wine
     iso-codes libicu-dev
 )

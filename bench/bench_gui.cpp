@@ -91,6 +91,16 @@ public:
         return options;
     }
 
+    // A main window on the folder's files, shown and painted: what a
+    // benchmark of its first use makes untimed before each run.
+    std::unique_ptr<TForm2> ShownWindow() const
+    {
+        auto form = std::make_unique<TForm2>(Options());
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+
 private:
     QTemporaryDir FFolder;
     bool FReady = false;
@@ -159,9 +169,7 @@ void BM_OpenPickerListFirst(benchmark::State &state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<TForm2>(folder.Options());
-        form->show();
-        QApplication::processEvents();
+        auto form = folder.ShownWindow();
         state.ResumeTiming();
         form->cur2->showPopup();
         // The list lays itself out and paints once shown.
@@ -182,13 +190,24 @@ BENCHMARK(BM_OpenPickerListFirst)->Apply(ThreeLetterTableSizes);
 // second (1) picker's list for the first time in a window just made.
 constexpr int LocalFileLines = 599186;
 
-void BM_OpenLongLocalList(benchmark::State &state)
+// The long local file of different codes ("0000=1" on), one a line.
+QByteArray DistinctCodesText()
 {
     QByteArray text;
     for (int i = 0; i < LocalFileLines; ++i)
-        text += state.range(1) == 0
-                    ? QByteArray("USD=1\r\n")
-                    : QByteArray::number(i, 36).toUpper().rightJustified(4, '0') + "=1\n";
+        text += QByteArray::number(i, 36).toUpper().rightJustified(4, '0') + "=1\n";
+    return text;
+}
+
+void BM_OpenLongLocalList(benchmark::State &state)
+{
+    QByteArray text;
+    if (state.range(1) == 0) {
+        for (int i = 0; i < LocalFileLines; ++i)
+            text += "USD=1\r\n";
+    } else {
+        text = DistinctCodesText();
+    }
     TProgramFolder folder(text, state.range(2) != 0);
     if (!folder.Ready()) {
         state.SkipWithError("cannot write the rate file");
@@ -196,10 +215,8 @@ void BM_OpenLongLocalList(benchmark::State &state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<TForm2>(folder.Options());
+        auto form = folder.ShownWindow();
         TCurrencyPicker *picker = state.range(0) == 0 ? form->cur1 : form->cur2;
-        form->show();
-        QApplication::processEvents();
         state.ResumeTiming();
         picker->showPopup();
         QApplication::processEvents();
@@ -230,8 +247,7 @@ void BM_SearchPickerList(benchmark::State &state)
         if (starter.open(QIODevice::ReadOnly))
             text = starter.readAll();
     } else {
-        for (int i = 0; i < LocalFileLines; ++i)
-            text += QByteArray::number(i, 36).toUpper().rightJustified(4, '0') + "=1\n";
+        text = DistinctCodesText();
     }
     TProgramFolder folder(text, true);
     if (text.isEmpty() || !folder.Ready()) {
@@ -241,9 +257,7 @@ void BM_SearchPickerList(benchmark::State &state)
     const QString typed = state.range(0) == 0 ? QStringLiteral("nai") : QStringLiteral("usd");
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<TForm2>(folder.Options());
-        form->show();
-        QApplication::processEvents();
+        auto form = folder.ShownWindow();
         state.ResumeTiming();
         form->cur2->showPopup();
         QApplication::processEvents();

@@ -11,18 +11,6 @@ bool IsDirectionControl(char32_t c)
            || (c >= 0x2066 && c <= 0x2069);
 }
 
-// What breaks a line, for a blank to stand in for (as for any other space).
-bool IsBreak(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-// C0, DEL and C1.
-bool IsControl(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
 } // namespace
 
 QString PlainText(QStringView text)
@@ -30,18 +18,20 @@ QString PlainText(QStringView text)
     QString plain;
     plain.reserve(text.size());
     bool blank = false; // a blank is due before the next character shown
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (IsBreak(c) || QChar::isSpace(c)) {
+    for (const QChar c : text) {
+        // Tabs, line breaks, NEL and the line and paragraph separators are
+        // spaces to Qt as well.
+        if (c.isSpace()) {
             blank = !plain.isEmpty();
             continue;
         }
-        if (IsDirectionControl(c) || IsControl(c))
+        // C0, DEL and C1.
+        if (IsDirectionControl(c.unicode()) || c.category() == QChar::Other_Control)
             continue;
         if (blank)
             plain += u' ';
         blank = false;
-        plain += QChar(c);
+        plain += c;
     }
     return plain;
 }

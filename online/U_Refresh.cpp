@@ -32,6 +32,11 @@ std::optional<QByteArray> TRefreshSession::Fetch(const QString &url, const TBody
     return body;
 }
 
+bool TRefreshSession::MakeWriteFolder(const TDataFile &file) const
+{
+    return !Stopped() && file.MakeWriteFolder();
+}
+
 bool TRefreshSession::Keep(TDataKind kind, const QString &fileName, const QByteArray &bytes)
 {
     // A window that has closed waits for a write under way, but no new one
@@ -107,7 +112,7 @@ bool RatesFetchDue(const TOnlineConfig &config, TInstant now)
 bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.Rates;
-    if (session.Stopped() || !RatesFetchDue(config, now) || !file.MakeWriteFolder())
+    if (!RatesFetchDue(config, now) || !session.MakeWriteFolder(file))
         return false;
     // A feed's date is a day in universal time.
     const QDate today = UtcDate(now);
@@ -130,10 +135,10 @@ TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
 bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.WorldRates;
-    if (config.WorldRatesUrl.isEmpty() || session.Stopped())
+    if (config.WorldRatesUrl.isEmpty())
         return false;
     std::optional<TWorldTable> kept = WorldTableDue(file.Read, now);
-    if (!kept || !MayReplaceFile(file.Write) || !file.MakeWriteFolder())
+    if (!kept || !MayReplaceFile(file.Write) || !session.MakeWriteFolder(file))
         return false;
     const std::optional<QByteArray> body =
         session.Fetch(config.WorldRatesUrl, WorldRatesBody(UtcDate(now), *std::move(kept)));

@@ -50,9 +50,13 @@ public:
     // stopped; true when it is whole on disk.
     bool Keep(TDataKind kind, const QString &fileName, const QByteArray &bytes);
 
-    // Whether the refresh was stopped: a step then makes no folder, and
-    // Fetch and Keep do nothing.
+    // Whether the refresh was stopped: Fetch, Keep and MakeWriteFolder
+    // then do nothing.
     bool Stopped() const { return StopRequested(FOptions); }
+    // Makes the folder a step writes its file into, unless the refresh was
+    // stopped: after a close no step leaves a folder behind. True when the
+    // folder is there to write into.
+    bool MakeWriteFolder(const TDataFile &file) const;
 
 private:
     TDownloadOptions FOptions;

@@ -132,8 +132,8 @@ bool DownloadBanner(const QString &baseUrl, const QString &target, TRefreshSessi
 void RefreshBanner(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
 {
     const TDataFile &file = config.Paths.Banner;
-    if (!session.Stopped() && BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write)
-        && file.MakeWriteFolder())
+    if (BannerNeedsUpdate(file.Read, now) && MayReplaceFile(file.Write)
+        && session.MakeWriteFolder(file))
         DownloadBanner(BannerBaseUrl(config.ServerUrl), file.Write, session);
 }
 

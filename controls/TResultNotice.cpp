@@ -38,11 +38,7 @@ TResultNotice *AnnounceResult(QLineEdit *result, std::function<QString()> messag
 TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message)
     : QWidget(result->window()), FResult(result), FMessage(std::move(message))
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&NoticeFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallFactoryOnce<&NoticeFactory>();
     setObjectName(QStringLiteral("ResultNotice"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

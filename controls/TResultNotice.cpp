@@ -48,16 +48,13 @@ TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message
     ForgetOtherInterface<TNoticeAccessible>(this);
     FPause.setSingleShot(true);
     FPause.setInterval(ResultPause);
-    connect(result, &QLineEdit::textChanged, this, [this] {
-        // The start-up conversion is not the user's.
-        if (FResult->isVisible())
-            FPause.start();
-    });
+    connect(result, &QLineEdit::textChanged, this, &TResultNotice::Expect);
     connect(&FPause, &QTimer::timeout, this, &TResultNotice::Appear);
 }
 
 void TResultNotice::Expect()
 {
+    // The start-up conversion, before the window shows, is not the user's.
     if (FResult && FResult->isVisible())
         FPause.start();
 }

@@ -261,11 +261,7 @@ QAccessibleInterface *AmountFactory(const QString &, QObject *object)
 
 void MarkAsAmount(TAmountEdit *field)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&AmountFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallFactoryOnce<&AmountFactory>();
     new TAmountMark(field);
     ForgetOtherInterface<TAmountAccessible>(field);
 }

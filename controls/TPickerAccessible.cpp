@@ -153,11 +153,7 @@ QAccessibleInterface *ChoiceFactory(const QString &, QObject *object)
 
 void MarkAsNamedChoice(QComboBox *box)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&ChoiceFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallFactoryOnce<&ChoiceFactory>();
     auto *mark = new TChoiceMark(box);
     ForgetOtherInterface<TChoiceAccessible>(box);
     QObject::connect(box, &QComboBox::currentIndexChanged, mark,

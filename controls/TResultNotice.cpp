@@ -38,11 +38,7 @@ TResultNotice *AnnounceResult(QLineEdit *result, std::function<QString()> messag
 TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message)
     : QWidget(result->window()), FResult(result), FMessage(std::move(message))
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&NoticeFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallFactoryOnce<&NoticeFactory>();
     setObjectName(QStringLiteral("ResultNotice"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -52,16 +48,13 @@ TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message
     ForgetOtherInterface<TNoticeAccessible>(this);
     FPause.setSingleShot(true);
     FPause.setInterval(ResultPause);
-    connect(result, &QLineEdit::textChanged, this, [this] {
-        // The start-up conversion is not the user's.
-        if (FResult->isVisible())
-            FPause.start();
-    });
+    connect(result, &QLineEdit::textChanged, this, &TResultNotice::Expect);
     connect(&FPause, &QTimer::timeout, this, &TResultNotice::Appear);
 }
 
 void TResultNotice::Expect()
 {
+    // The start-up conversion, before the window shows, is not the user's.
     if (FResult && FResult->isVisible())
         FPause.start();
 }

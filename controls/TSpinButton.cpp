@@ -261,11 +261,7 @@ QAccessibleInterface *StepsFactory(const QString &, QObject *object)
 
 void MarkAsStepButtons(QWidget *buttons, std::function<void(int)> step)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&StepsFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallFactoryOnce<&StepsFactory>();
     new TStepsMark(buttons, std::move(step));
     ForgetOtherInterface<TStepsAccessible>(buttons);
 }

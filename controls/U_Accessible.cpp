@@ -103,11 +103,7 @@ QAccessibleInterface *MarkedFactory(const QString &, QObject *object)
 
 void Mark(QWidget *widget, TMarker::TKind kind, std::function<void()> follow = {})
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&MarkedFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallFactoryOnce<&MarkedFactory>();
     new TMarker(widget, kind, std::move(follow));
     ForgetOtherInterface<TMarkedAccessible>(widget);
 }

@@ -30,6 +30,17 @@ void MarkAsModalButton(QWidget *button, std::function<void()> press);
 // widget would read as a filler.
 void MarkAsFrame(QWidget *window);
 
+// Puts a unit's accessibility factory before Qt's own, once however many
+// widgets the unit marks.
+template <QAccessible::InterfaceFactory Factory> void InstallFactoryOnce()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 // The mark of class TMark that a unit left on the object to know it again in
 // its accessibility factory: a child object of a plain C++ class, which
 // qobject_cast cannot tell from other children.

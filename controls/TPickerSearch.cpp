@@ -45,15 +45,6 @@ QAccessibleInterface *SearchFactory(const QString &, QObject *object)
     return nullptr;
 }
 
-void InstallSearchFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&SearchFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
 
 TPickerResults::TPickerResults(const TPickerModel *entries, QObject *parent)
@@ -104,7 +95,7 @@ Qt::ItemFlags TPickerResults::flags(const QModelIndex &index) const
 
 TPickerSearchLine::TPickerSearchLine(QWidget *parent) : QWidget(parent)
 {
-    InstallSearchFactory();
+    InstallFactoryOnce<&SearchFactory>();
     setObjectName(QStringLiteral("PickerSearchLine"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -158,7 +149,7 @@ void TPickerSearchLine::paintEvent(QPaintEvent *)
 
 TSearchNotice::TSearchNotice(QWidget *parent) : QWidget(parent)
 {
-    InstallSearchFactory();
+    InstallFactoryOnce<&SearchFactory>();
     setObjectName(QStringLiteral("PickerSearchNotice"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -24,7 +24,7 @@ public:
 
 QAccessibleInterface *NoticeFactory(const QString &, QObject *object)
 {
-    auto *notice = qobject_cast<TResultNotice *>(object);
+    auto *notice = qobject_cast<TNotice *>(object);
     return notice ? new TNoticeAccessible(notice) : nullptr;
 }
 
@@ -35,17 +35,29 @@ TResultNotice *AnnounceResult(QLineEdit *result, std::function<QString()> messag
     return new TResultNotice(result, std::move(message));
 }
 
-TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message)
-    : QWidget(result->window()), FResult(result), FMessage(std::move(message))
+TNotice::TNotice(QWidget *window) : QWidget(window)
 {
     InstallFactoryOnce<&NoticeFactory>();
-    setObjectName(QStringLiteral("ResultNotice"));
+    setObjectName(QStringLiteral("Notice"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);
     hide();
     // Built as a plain widget, it may have had a plain widget's interface.
     ForgetOtherInterface<TNoticeAccessible>(this);
+}
+
+void TNotice::Say(const QString &message)
+{
+    hide();
+    setAccessibleName(message);
+    show();
+}
+
+TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message)
+    : TNotice(result->window()), FResult(result), FMessage(std::move(message))
+{
+    setObjectName(QStringLiteral("ResultNotice"));
     FPause.setSingleShot(true);
     FPause.setInterval(ResultPause);
     connect(result, &QLineEdit::textChanged, this, &TResultNotice::Expect);
@@ -66,7 +78,5 @@ void TResultNotice::Appear()
     QWidget *focus = QApplication::focusWidget();
     if (!FResult || !focus || focus == FResult || focus->window() != FResult->window())
         return;
-    hide();
-    setAccessibleName(FMessage());
-    show();
+    Say(FMessage());
 }

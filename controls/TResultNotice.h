@@ -8,6 +8,20 @@
 
 class QLineEdit;
 
+// A notification of a window: a screen reader reads it as a notification
+// whose name is the message and speaks it when it appears, wherever the
+// focus is. It takes no room and draws nothing.
+class TNotice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TNotice(QWidget *window);
+
+    // Appears with the message: heard once.
+    void Say(const QString &message);
+};
+
 // Lets a screen reader hear what an edit gave in the other field: after a
 // short pause in the changes of the result field's text, a notification of
 // the window with the message appears, once per pause, while the focus is
@@ -15,11 +29,8 @@ class QLineEdit;
 class TResultNotice;
 TResultNotice *AnnounceResult(QLineEdit *result, std::function<QString()> message);
 
-// The notification AnnounceResult adds to the result field's window: a
-// screen reader reads it as a notification whose name is the message and
-// speaks it when it appears, wherever the focus is. It takes no room and
-// draws nothing.
-class TResultNotice : public QWidget
+// The notification AnnounceResult adds to the result field's window.
+class TResultNotice : public TNotice
 {
     Q_OBJECT
 

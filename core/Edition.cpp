@@ -72,6 +72,8 @@ const TEditionTexts &EnglishEdition()
         .PickerNoRate = QStringLiteral("no rate for %1"),
         .PickerOneMatch = QStringLiteral("1 match"),
         .PickerManyMatches = QStringLiteral("%L1 matches"),
+        .RatesAge = QStringLiteral(" · %L1 days old"),
+        .WorldRateAge = QStringLiteral(", %L1 days old"),
     };
     return texts;
 }
@@ -152,6 +154,8 @@ const TEditionTexts &GermanEdition()
         .PickerNoRate = QStringLiteral("kein Kurs für %1"),
         .PickerOneMatch = QStringLiteral("1 Treffer"),
         .PickerManyMatches = QStringLiteral("%L1 Treffer"),
+        .RatesAge = QStringLiteral(" · %L1 Tage alt"),
+        .WorldRateAge = QStringLiteral(", %L1 Tage alt"),
     };
     return texts;
 }

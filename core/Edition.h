@@ -103,6 +103,13 @@ struct TEditionTexts
     // What a screen reader hears after the search line: %L1 the number.
     QString PickerOneMatch;
     QString PickerManyMatches;
+
+    // The rates' age, when they are old (a rate file more than a week,
+    // a UN rate once its month and half the next have passed): %L1 days.
+    // RatesAge follows the update label's date, WorldRateAge the UN note's
+    // day.
+    QString RatesAge;
+    QString WorldRateAge;
 };
 
 // Where the about window's credits lead.

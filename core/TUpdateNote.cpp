@@ -27,7 +27,12 @@ bool TUpdateNote::SetChoice(const TChosenRate &first, const TChosenRate &second)
         return false;
     FFirst = first;
     FSecond = second;
-    QString note = WorldRateNote(FFirst.Code, FFirst.Origin, FSecond.Code, FSecond.Origin);
+    return MakeWorldNote();
+}
+
+bool TUpdateNote::MakeWorldNote()
+{
+    QString note = WorldRateNote(FFirst.Code, FFirst.Origin, FSecond.Code, FSecond.Origin, FToday);
     if (note == FWorldNote)
         return false;
     FWorldNote = std::move(note);
@@ -54,10 +59,32 @@ bool TUpdateNote::SetChecking(bool checking)
 
 bool TUpdateNote::SetRatesDay(QDate ratesDay, QDate utcToday)
 {
-    FRatesAgeDays = ratesDay.isValid() && utcToday.isValid()
-                        ? std::optional<qint64>(ratesDay.daysTo(utcToday))
-                        : std::nullopt;
-    return false;
+    // Every redraw of the label sets the day again: only a new one makes
+    // the note anew.
+    if (ratesDay == FRatesDay && utcToday == FToday)
+        return false;
+    const QString before = Text();
+    FRatesDay = ratesDay;
+    FToday = utcToday;
+    MakeWorldNote();
+    return Text() != before;
+}
+
+std::optional<qint64> TUpdateNote::RatesAgeDays() const
+{
+    if (!FRatesDay.isValid() || !FToday.isValid() || FFileDate == 0)
+        return std::nullopt;
+    const qint64 days = FRatesDay.daysTo(FToday);
+    return days > MaxFreshDays ? std::optional(days) : std::nullopt;
+}
+
+bool TUpdateNote::Old() const
+{
+    const auto worldOld = [this](const TChosenRate &chosen) {
+        return chosen.Origin.Source == QLatin1String(WorldSource)
+               && WorldRateIsOld(chosen.Origin.Day, FToday);
+    };
+    return RatesAgeDays() || worldOld(FFirst) || worldOld(FSecond);
 }
 
 bool TUpdateNote::SetCheckOutcome(std::optional<TRateCheck> outcome)
@@ -69,6 +96,8 @@ bool TUpdateNote::SetCheckOutcome(std::optional<TRateCheck> outcome)
 QString TUpdateNote::Text() const
 {
     const TEditionTexts &edition = Edition();
-    return edition.UpdatePrefix + FormatFileDate(FFileDate, FLocale) + FWorldNote
+    const std::optional<qint64> age = RatesAgeDays();
+    return edition.UpdatePrefix + FormatFileDate(FFileDate, FLocale)
+           + (age ? edition.RatesAge.arg(*age) : QString()) + FWorldNote
            + (FChecking ? edition.UpdateChecking : QString());
 }

@@ -29,9 +29,11 @@ enum class TRateCheck {
 };
 
 // What the update label says, without the label: the edition's prefix, the
-// rate file's date in the user's formats, a note for each chosen currency
-// that converts at a UN rate (its code and the rate's day), and "checking"
-// while a rate fetch runs. The window sets what it knows and shows Text().
+// rate file's date in the user's formats and, when its rates are more than
+// MaxFreshDays old, their age; a note for each chosen currency that converts
+// at a UN rate (its code and the rate's day, and its age once that is old);
+// and "checking" while a rate fetch runs. The window sets what it knows and
+// shows Text().
 class TUpdateNote
 {
 public:
@@ -47,12 +49,19 @@ public:
     // True only while a rate fetch runs, never for one that was not made.
     bool SetChecking(bool checking);
 
-    // Room for what the label is to say next; neither is shown yet.
     // The day the rates shown are of, and today, both in universal time:
-    // their age in days.
+    // the rate file's age, and what the UN rates' ages count from.
     bool SetRatesDay(QDate ratesDay, QDate utcToday);
-    // How the last check the user asked for ended; nothing: none was asked.
+    // Room for what the label is to say next, not shown yet: how the last
+    // check the user asked for ended; nothing: none was asked.
     bool SetCheckOutcome(std::optional<TRateCheck> outcome);
+
+    // The most days a rate file may be behind today and still read as
+    // fresh: the bank's longest pause between two working days, and a
+    // mirror's lag, fit in a week.
+    static constexpr qint64 MaxFreshDays = 7;
+    // Whether the text gives an age: some rate shown is old.
+    bool Old() const;
 
     bool Checking() const { return FChecking; }
     // The note on the chosen currencies' UN rates, as the text has it
@@ -61,12 +70,17 @@ public:
     QString Text() const;
 
 private:
+    bool MakeWorldNote();
+    // The rate file's age in days when it is more than MaxFreshDays.
+    std::optional<qint64> RatesAgeDays() const;
+
     QLocale FLocale;
     TDateTime FFileDate = 0;
     TChosenRate FFirst;
     TChosenRate FSecond;
-    QString FWorldNote; // made when the choice changes, not per text
+    QString FWorldNote; // made when the choice or the day changes, not per text
     bool FChecking = false;
-    std::optional<qint64> FRatesAgeDays;
+    QDate FRatesDay;
+    QDate FToday;
     std::optional<TRateCheck> FCheckOutcome;
 };

@@ -126,6 +126,14 @@ QDate UtcDate(TInstant at)
     return QDateTime::fromMSecsSinceEpoch(MillisecondsSinceEpoch(at), Qt::UTC).date();
 }
 
+QDate UtcDayOf(TDateTime local)
+{
+    if (local == 0)
+        return {};
+    const QDateTime reading = QDateTimeFromDateTime(local);
+    return QDateTime(reading.date(), reading.time(), Qt::LocalTime).toUTC().date();
+}
+
 TDateTime GetFileDate(const QString &path)
 {
     const QFileInfo info(path);

@@ -34,6 +34,10 @@ TDateTime LocalDateTime(TInstant at);
 // The instant's calendar day in universal time: a feed is dated by one.
 QDate UtcDate(TInstant at);
 
+// The day in universal time of a local wall-clock reading, as the local
+// time zone has it; invalid for 0 (no file).
+QDate UtcDayOf(TDateTime local);
+
 // Last-write time of a file in local time, turned from universal time with
 // the offset in force now and reduced to what a file-system date can hold:
 // two-second steps, years 1980 to 2107. 0 when there is no regular file at

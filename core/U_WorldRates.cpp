@@ -477,8 +477,16 @@ QString FormatWorldDay(QDate day)
     return edition.WorldDay.arg(day.day()).arg(months[day.month() - 1]).arg(day.year());
 }
 
+bool WorldRateIsOld(QDate day, QDate today)
+{
+    if (!day.isValid() || !today.isValid())
+        return false;
+    const QDate nextMonth = QDate(day.year(), day.month(), 1).addMonths(1);
+    return today > nextMonth.addDays(14);
+}
+
 QString WorldRateNote(QStringView first, const TRateOrigin &firstOrigin, QStringView second,
-                      const TRateOrigin &secondOrigin)
+                      const TRateOrigin &secondOrigin, QDate today)
 {
     const TEditionTexts &edition = Edition();
     const QLatin1String un(WorldSource);
@@ -487,14 +495,20 @@ QString WorldRateNote(QStringView first, const TRateOrigin &firstOrigin, QString
         secondOrigin.Source == un && first.compare(second, Qt::CaseInsensitive) != 0;
     const QString firstCode = first.toString().toUpper();
     const QString secondCode = second.toString().toUpper();
+    const auto day = [&edition, today](QDate effective) {
+        QString text = FormatWorldDay(effective);
+        if (WorldRateIsOld(effective, today))
+            text += edition.WorldRateAge.arg(effective.daysTo(today));
+        return text;
+    };
     if (hasFirst && hasSecond && firstOrigin.Day == secondOrigin.Day)
         return edition.WorldRateMany.arg(firstCode + QStringLiteral(", ") + secondCode,
-                                         FormatWorldDay(firstOrigin.Day));
+                                         day(firstOrigin.Day));
     QString note;
     if (hasFirst)
-        note += edition.WorldRateOne.arg(firstCode, FormatWorldDay(firstOrigin.Day));
+        note += edition.WorldRateOne.arg(firstCode, day(firstOrigin.Day));
     if (hasSecond)
-        note += edition.WorldRateOne.arg(secondCode, FormatWorldDay(secondOrigin.Day));
+        note += edition.WorldRateOne.arg(secondCode, day(secondOrigin.Day));
     return note;
 }
 

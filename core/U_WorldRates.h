@@ -133,9 +133,16 @@ QString FormatWorldDay(QDate day);
 
 // What the update label adds when either chosen currency converts at a UN
 // rate: the codes and the rate's day; empty when both come from the rate
-// file. Two UN codes of different days are named each with its own.
+// file. Two UN codes of different days are named each with its own. With
+// today (in universal time) given, a day that WorldRateIsOld says is old
+// is followed by its age.
 QString WorldRateNote(QStringView first, const TRateOrigin &firstOrigin, QStringView second,
-                      const TRateOrigin &secondOrigin);
+                      const TRateOrigin &secondOrigin, QDate today = {});
+
+// Whether a UN rate of that day is old today: the rates are set monthly,
+// so one is old once its month and 15 days of the next have passed (a rate
+// of 1 Nov, or of 20 Nov, is old from 16 Dec).
+bool WorldRateIsOld(QDate day, QDate today);
 
 // The rate file's table with the kept UN table at worldFile merged in (none
 // when that is missing or not sane), as the edition reads it.

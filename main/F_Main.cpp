@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <QTimer>
+
 #include <limits>
 #include <new>
 #include <utility>
@@ -195,11 +197,14 @@ void TForm2::TakeNewBanner()
 
 void TForm2::ShowUpdateDate()
 {
-    FUpdateNote.SetFileDate(GetRateFileDate());
+    const TDateTime fileDate = GetRateFileDate();
+    FUpdateNote.SetFileDate(fileDate);
     FUpdateNote.SetChoice(FConverter);
+    FUpdateNote.SetRatesDay(UtcDayOf(fileDate), UtcDate(CurrentTime()));
     FShowsChecking = FUpdateNote.Checking();
     lab_update->setText(FUpdateNote.Text());
-    lab_update->adjustSize();
+    ShowRatesAge(FUpdateNote.Old());
+    FitUpdateLabel();
 }
 
 void TForm2::DrawBannerFile()

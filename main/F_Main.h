@@ -26,6 +26,7 @@ class TCurrencyPicker;
 class TDownload;
 class TForm3;
 class TImage;
+class TNotice;
 class TResultNotice;
 
 // How long the start waits for its online refresh before the window opens
@@ -141,6 +142,12 @@ private:
     void TakeNewBanner();
     TPickerEntry PickerEntry(int index) const;
     void ShowUpdateDate();
+    // The label in a colour of warning while the rates it shows are old.
+    void ShowRatesAge(bool old);
+    // The label on one line where the design puts it, or, when its notes
+    // make it longer than the room left of the about button, on two lines
+    // ending where that one line ends.
+    void FitUpdateLabel();
     void DrawBannerFile();
     TInstant CurrentTime() const;
     QString ProgramFolder() const;
@@ -168,6 +175,10 @@ private:
     // update label's UN note as the last of them said it.
     TResultNotice *FResultNotices[2] = {};
     QString FHeardWorldNote;
+    // The label said out once after the start when the rates it shows are
+    // old: the label itself is not read out, and a user who cannot see its
+    // colour must not take old rates for today's.
+    TNotice *FAgeNotice = nullptr;
 
     std::function<TForm3 *()> FForm3;
 };

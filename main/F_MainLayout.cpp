@@ -5,8 +5,10 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
+#include "controls/TResultNotice.h"
 #include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
+#include "controls/U_Colours.h"
 #include "controls/U_Dialogs.h"
 #include "controls/U_Fonts.h"
 #include "controls/U_Pictures.h"
@@ -16,7 +18,19 @@
 #include <QEvent>
 #include <QLabel>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// How long after the window first shows the rates' age is said: a screen
+// reader has read the window's title and the focused field by then.
+constexpr int AgeNoticePause = 1500;
+
+// Where the update label's one line begins.
+constexpr QPoint UpdateLabelPlace(8, 210);
+
+} // namespace
 
 void TForm2::CreateControls()
 {
@@ -40,13 +54,11 @@ void TForm2::CreateControls()
     lab_update = new QLabel(QString::fromLatin1(DesignUpdateCaption), this);
     lab_update->setObjectName(QStringLiteral("lab_update"));
     lab_update->setFont(WindowFont());
-    QPalette grey = lab_update->palette();
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    lab_update->setPalette(grey);
+    ShowRatesAge(false);
     // On the window's button-face background a label would take ButtonText
     // for its letters and ignore the grey.
     lab_update->setForegroundRole(QPalette::WindowText);
-    lab_update->move(8, 210);
+    lab_update->move(UpdateLabelPlace);
     lab_update->adjustSize();
 
     SpeedButton1 = new QToolButton(this);
@@ -86,6 +98,31 @@ void TForm2::CreateControls()
     setTabOrder(cur1, cur2);
     ed1->setFocus();
     DescribeControls();
+}
+
+void TForm2::FitUpdateLabel()
+{
+    lab_update->setWordWrap(false);
+    lab_update->adjustSize();
+    const int oneLine = lab_update->height();
+    const int room = SpeedButton1->x() - UpdateLabelPlace.x() - 4;
+    if (lab_update->width() <= room) {
+        lab_update->move(UpdateLabelPlace);
+        return;
+    }
+    lab_update->setWordWrap(true);
+    const int height = lab_update->heightForWidth(room);
+    lab_update->setGeometry(UpdateLabelPlace.x(), UpdateLabelPlace.y() + oneLine - height, room,
+                            height);
+}
+
+void TForm2::ShowRatesAge(bool old)
+{
+    QPalette palette = lab_update->palette();
+    palette.setColor(QPalette::WindowText,
+                     old ? LegibleWarningColour(palette.color(backgroundRole()))
+                         : QColor(128, 128, 128));
+    lab_update->setPalette(palette);
 }
 
 void TForm2::DescribeControls()
@@ -133,6 +170,7 @@ void TForm2::DescribeControls()
     Describe(SpeedButton1, edition.AboutButton);
     MarkAsModalButton(SpeedButton1,
                       [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
+    FAgeNotice = new TNotice(this);
     MarkAsFrame(this);
     MarkAsLink(Image4, [this] { Guarded([this] { Image4Click(Image4); }); });
     Describe(Image4, edition.Banner);
@@ -190,5 +228,12 @@ void TForm2::showEvent(QShowEvent *event)
         FShownOnce = true;
         ed1->setFocus(Qt::TabFocusReason);
         ed1->selectAll();
+        // Once the window and its field have been read out, the age of
+        // old rates is said once.
+        if (FUpdateNote.Old())
+            QTimer::singleShot(AgeNoticePause, this, [this] {
+                if (FUpdateNote.Old())
+                    FAgeNotice->Say(lab_update->text());
+            });
     }
 }

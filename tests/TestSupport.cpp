@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include "controls/TCurrencyPicker.h"
+
+#include <QLabel>
+#include <QToolButton>
+
 #include "TestConfig.h"
 
 #include <QDesktopServices>
@@ -86,6 +91,17 @@ TMainOptions TProgramFolder::Options(const QString &serverUrl) const
     // program's own time back.
     options.StartUpTime = std::chrono::minutes(1);
     return options;
+}
+
+bool LabelShowsItsWholeText(const TForm2 &form)
+{
+    const QLabel *label = form.lab_update;
+    const QRect room = label->rect();
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+    return room.contains(needed) && label->geometry().right() < form.SpeedButton1->x()
+           && label->y() > form.cur2->geometry().bottom()
+           && label->geometry().bottom() < form.height();
 }
 
 QByteArray ReadWholeFile(const QString &path)

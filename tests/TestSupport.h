@@ -94,6 +94,11 @@ private:
 
 QByteArray ReadWholeFile(const QString &path);
 
+// Whether the main window's update label shows all of its text: on one line
+// or wrapped, inside its rectangle, left of the about button and below the
+// pickers.
+bool LabelShowsItsWholeText(const TForm2 &form);
+
 // The instant a QDateTime names, and the instant of a local wall-clock
 // reading (a file's date plus an age, say) in the zone in force.
 TInstant InstantOf(const QDateTime &at);

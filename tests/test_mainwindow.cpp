@@ -5,6 +5,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TSpinButton.h"
+#include "controls/U_Colours.h"
 #include "controls/U_Fonts.h"
 #include "core/Edition.h"
 #include "core/U_DataFiles.h"
@@ -334,6 +335,48 @@ private slots:
         QVERIFY2(darkest >= 120 && darkest <= 160,
                  qPrintable(QStringLiteral("darkest pixel %1").arg(darkestPixel, 0, 16)));
         QVERIFY(qAbs(qRed(darkestPixel) - qBlue(darkestPixel)) <= 8);
+    }
+
+    // Rates a month old that cannot be refreshed: the label gives their age
+    // in a colour that reads against the window, and a screen reader hears
+    // the label once after the start.
+    void oldRatesSayTheirAge()
+    {
+        TDialogRecorder dialogs;
+        FFolder->WriteRates("USD=2\r\n");
+        TProgramFolder::SetFileTime(FFolder->RateFile(),
+                                    QDateTime(QDate(2026, 12, 5), QTime(12, 0), Qt::UTC));
+        TMainOptions options = FFolder->Options();
+        options.Clock = [] {
+            return InstantOf(QDateTime(QDate(2027, 1, 4), QTime(12, 0), Qt::UTC));
+        };
+        TForm2 form(options);
+        QCOMPARE(
+            form.lab_update->text(),
+            QStringLiteral("Last conversion rate update: 12/5/2026 12:00:00 PM · 30 days old"));
+        const QPalette palette = form.lab_update->palette();
+        QVERIFY(ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Button))
+                >= LegibleContrast);
+        auto *notice = form.findChild<QWidget *>(QStringLiteral("Notice"));
+        QVERIFY(notice);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE_WITH_TIMEOUT(notice->accessibleName(), form.lab_update->text(), 10000);
+    }
+
+    // The warning colour reads on any window colour a theme may give.
+    void warningColourKeepsItsContrast_data()
+    {
+        QTest::addColumn<QColor>("background");
+        for (const char *name : {"#ffffff", "#efefef", "#d4d0c8", "#9a9a9a", "#777777", "#3c3c3c",
+                                 "#202020", "#000000", "#ffffe0", "#1e2a44"})
+            QTest::newRow(name) << QColor(QString::fromLatin1(name));
+    }
+    void warningColourKeepsItsContrast()
+    {
+        QFETCH(QColor, background);
+        QVERIFY(ContrastRatio(LegibleWarningColour(background), background) >= LegibleContrast);
+        QCOMPARE(ContrastRatio(Qt::black, Qt::white), 21.0);
     }
 
     void badFirstRateEndsStartUpButTheWindowOpens()

@@ -183,9 +183,7 @@ private slots:
                     picker->setCurrentIndex(i);
         QVERIFY2(form.lab_update->text().contains(QStringLiteral("ZWG, XCG")),
                  qPrintable(form.lab_update->text()));
-        QVERIFY(form.lab_update->width()
-                >= form.lab_update->fontMetrics().horizontalAdvance(form.lab_update->text()));
-        QVERIFY(form.lab_update->geometry().right() < form.SpeedButton1->x());
+        QVERIFY(LabelShowsItsWholeText(form));
     }
 };
 

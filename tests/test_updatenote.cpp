@@ -120,9 +120,72 @@ private slots:
         note.SetChoice(first, second);
         note.SetChecking(checking);
         note.SetCheckOutcome(outcome);
-        // The rates' age is known but not shown yet either.
+        // Three days old: fresh rates say no age.
         note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 7, 9));
         QCOMPARE(note.Text(), German ? german : english);
+    }
+
+    // Old rates say their age: a rate file more than a week old after its
+    // date, a UN rate after its day once its month and 15 days have passed.
+    void ages_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<TChosenRate>("second");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        const auto row = [](const char *name, QDate today, const TChosenRate &second, bool old,
+                            const char *english, const char *german) {
+            QTest::newRow(name) << today << second << old << QString::fromUtf8(english)
+                                << QString::fromUtf8(german);
+        };
+        // The rate file is of 6 Nov 2026 throughout.
+        row("a week: fresh", QDate(2026, 11, 13), Own("USD"), false,
+            "Last conversion rate update: 11/6/2026", "Letztes Kurs-Update: 11/6/2026");
+        row("eight days: old", QDate(2026, 11, 14), Own("USD"), true,
+            "Last conversion rate update: 11/6/2026 · 8 days old",
+            "Letztes Kurs-Update: 11/6/2026 · 8 Tage alt");
+        row("thirty days", QDate(2026, 12, 6), Own("USD"), true,
+            "Last conversion rate update: 11/6/2026 · 30 days old",
+            "Letztes Kurs-Update: 11/6/2026 · 30 Tage alt");
+        row("a thousand days, grouped", QDate(2029, 8, 2), Own("USD"), true,
+            "Last conversion rate update: 11/6/2026 · 1,000 days old",
+            "Letztes Kurs-Update: 11/6/2026 · 1,000 Tage alt");
+        row("a UN rate on its month's 15th day after: not yet old", QDate(2026, 11, 14),
+            Un("ARS", QDate(2026, 10, 20)), true,
+            "Last conversion rate update: 11/6/2026 · 8 days old · ARS: UN rate of 20 Oct 2026",
+            "Letztes Kurs-Update: 11/6/2026 · 8 Tage alt · ARS: UN-Kurs vom 20. Okt. 2026");
+        row("a UN rate the day after: old", QDate(2026, 11, 16), Un("ARS", QDate(2026, 10, 1)),
+            true,
+            "Last conversion rate update: 11/6/2026 · 10 days old · ARS: UN rate of 1 Oct 2026, "
+            "46 days old",
+            "Letztes Kurs-Update: 11/6/2026 · 10 Tage alt · ARS: UN-Kurs vom 1. Okt. 2026, 46 "
+            "Tage alt");
+        row("an old UN rate beside fresh rates", QDate(2026, 11, 13), Un("ARS", QDate(2026, 9, 1)),
+            true,
+            "Last conversion rate update: 11/6/2026 · ARS: UN rate of 1 Sep 2026, 73 days old",
+            "Letztes Kurs-Update: 11/6/2026 · ARS: UN-Kurs vom 1. Sept. 2026, 73 Tage alt");
+        // A clock set before the file's date makes no age.
+        row("a file from the future", QDate(2026, 11, 1), Own("USD"), false,
+            "Last conversion rate update: 11/6/2026", "Letztes Kurs-Update: 11/6/2026");
+    }
+    void ages()
+    {
+        QFETCH(QDate, today);
+        QFETCH(TChosenRate, second);
+        QFETCH(bool, old);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        // Numbers grouped as the program's own locale has them.
+        const QLocale before;
+        QLocale::setDefault(Us);
+        TUpdateNote note(Us);
+        note.SetFileDate(At(QDate(2026, 11, 6), QTime(0, 0)));
+        note.SetChoice(Own("EUR"), second);
+        note.SetRatesDay(QDate(2026, 11, 6), today);
+        QCOMPARE(note.Text(), German ? german : english);
+        QCOMPARE(note.Old(), old);
+        QLocale::setDefault(before);
     }
 
     // The window shows the text again only when a setter says it changed:
@@ -150,7 +213,11 @@ private slots:
         QVERIFY(!note.SetChecking(true));
         QVERIFY(note.SetChecking(false));
         QVERIFY(!note.Text().contains(Edition().UpdateChecking.trimmed()));
+        // A day that gives no age changes nothing; an age does, once.
         QVERIFY(!note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 7, 9)));
+        QVERIFY(note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 8, 9)));
+        QVERIFY(!note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 8, 9)));
+        QVERIFY(note.Old());
         QVERIFY(!note.SetCheckOutcome(TRateCheck::Newer));
     }
 

@@ -281,7 +281,7 @@ void TestWorldRefresh::firstStartOfflineConvertsFromTheStarterTable()
     TDialogRecorder dialogs;
     TForm2 form(options);
     QCOMPARE(OneEuroIn(form, "ARS"), std::round(1539 * 1.1415 * 100) / 100);
-    QVERIFY2(form.lab_update->text().endsWith(
+    QVERIFY2(form.lab_update->text().contains(
                  Edition().WorldRateOne.arg(QStringLiteral("ARS"), Day(QDate(2026, 11, 1)))),
              qPrintable(form.lab_update->text()));
     QCOMPARE(dialogs.Shown.size(), 0);
@@ -292,14 +292,25 @@ void TestWorldRefresh::labelStaysWhole()
     TProgramFolder folder;
     folder.WriteStarterTables();
     TDialogRecorder dialogs;
-    TForm2 form(folder.Options());
+    TMainOptions options = folder.Options();
+    options.ServerUrl.clear();
+    // Fresh rates, and then rates whose notes give ages: the longest label.
+    TProgramFolder::SetFileTime(folder.RateFile(),
+                                QDateTime(QDate(2026, 11, 19), QTime(16, 0, 2), Qt::UTC));
+    options.Clock = [] { return InstantOf(QDateTime(QDate(2026, 11, 20), QTime(9, 0), Qt::UTC)); };
+    TForm2 fresh(options);
+    fresh.cur1->setCurrentIndex(Position(fresh.cur1, QStringLiteral("ZWG")));
+    fresh.cur2->setCurrentIndex(Position(fresh.cur2, QStringLiteral("XCG")));
+    QVERIFY(LabelShowsItsWholeText(fresh));
+    QCOMPARE(fresh.lab_update->pos(), QPoint(8, 210));
+    options.Clock = [] { return InstantOf(QDateTime(QDate(2027, 3, 1), QTime(9, 0), Qt::UTC)); };
+    TForm2 form(options);
     form.cur1->setCurrentIndex(Position(form.cur1, QStringLiteral("ZWG")));
     form.cur2->setCurrentIndex(Position(form.cur2, QStringLiteral("XCG")));
     QVERIFY(form.lab_update->text().contains(QStringLiteral("ZWG, XCG")));
+    QVERIFY(form.lab_update->wordWrap());
     // Whole: as wide as its text, left of the about button.
-    QVERIFY(form.lab_update->width()
-            >= form.lab_update->fontMetrics().horizontalAdvance(form.lab_update->text()));
-    QVERIFY(form.lab_update->geometry().right() < form.SpeedButton1->x());
+    QVERIFY(LabelShowsItsWholeText(form));
     // Read by screen readers: the label is its own accessible text.
     QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.lab_update);
     QVERIFY(label);

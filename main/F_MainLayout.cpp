@@ -232,8 +232,15 @@ void TForm2::showEvent(QShowEvent *event)
         // old rates is said once.
         if (FUpdateNote.Old())
             QTimer::singleShot(AgeNoticePause, this, [this] {
-                if (FUpdateNote.Old())
-                    FAgeNotice->Say(lab_update->text());
+                if (!FUpdateNote.Old())
+                    return;
+                // The label's dots between its notes as ends of sentences,
+                // as the result's notification says them.
+                QStringList parts;
+                for (const QString &part : lab_update->text().split(u'·', Qt::SkipEmptyParts))
+                    if (!part.trimmed().isEmpty())
+                        parts << part.trimmed();
+                FAgeNotice->Say(parts.join(QStringLiteral(". ")));
             });
     }
 }

@@ -33,7 +33,9 @@ own new amount once; typing 1000 in the first field must be heard with the
 second field's new amount after a pause; Down in the first picker must be
 heard with each new entry; typing ars there (a currency at a UN rate, from
 the starter UN table laid beside the copy) with the update label's note on
-that rate, once; an entry chosen with Enter in the open list once. "orca --replace" ends every Orca of the same user, so the check
+that rate, once; an entry chosen with Enter in the open list once; and a
+second copy started with rates 30 days old, with the update label's age
+once after the start. "orca --replace" ends every Orca of the same user, so the check
 runs as a system user of its own (made with useradd when run as root;
 skipped, 77, where that cannot be done or orca is missing), and it ends
 every process left to that user when it is done.
@@ -245,9 +247,11 @@ def end_group(process):
             continue
 
 
-def start_program(program, folder, start):
+def start_program(program, folder, start, rates_age_days=0):
     """A copy of the program in the folder with the rate file, the starter UN
-    table and a banner, all fresh, so that nothing is fetched."""
+    table and a banner, all fresh, so that nothing is fetched; or with the
+    rate file that many days old (its fetch then fails at the closed port
+    below)."""
     copy = os.path.join(folder, "Vallumo")
     shutil.copy(program, copy)
     shutil.copy(os.path.join(REPO, "resources", "rates.dat"), os.path.join(folder, "rates.dat"))
@@ -261,6 +265,9 @@ def start_program(program, folder, start):
     now = time.time()
     for name in ("rates.dat", "un-rates.dat", "Vallumo.dat"):
         os.utime(os.path.join(folder, name), (now, now))
+    if rates_age_days:
+        then = now - rates_age_days * 86400
+        os.utime(os.path.join(folder, "rates.dat"), (then, then))
 
     # Should anything try to fetch, it goes to a closed port on this machine.
     dead = "http://127.0.0.1:9"
@@ -596,6 +603,24 @@ def check_orca(program, folder, start):
     expect(opened and entry != old, f"Enter in the open list chose {entry!r} after {old!r}")
     expect(sum(entry in line for line in lines) == 1,
            f"Enter: {entry!r} heard once ({lines})")
+
+    # A start with rates a month old, while Orca runs: the update label,
+    # which gives their age, heard once after the window and its field.
+    old_folder = os.path.join(folder, "old")
+    os.makedirs(old_folder)
+    before = len(spoken())
+    old_app = start_program(program, old_folder, start, rates_age_days=30)
+    old_found = wait_for_app(old_app)
+    ages = []
+    if old_found is not None:
+        ages = [label.name for label in nodes(old_found, "label", [])
+                if "30 " in label.name and "\u00b7" in label.name]
+    wanted = ages[0].split("\u00b7")[-1].strip() if ages else "30"
+    lines = heard_after(before, None, [lambda: wanted], 15)
+    pump(2.0)
+    lines = spoken()[before:]
+    expect(bool(ages) and " ".join(lines).count(wanted) == 1,
+           f"rates 30 days old: {wanted!r} heard once after the start ({ages}, {lines})")
     return finish_orca(reader, log, failures, spoken)
 
 

@@ -361,7 +361,10 @@ private slots:
         QVERIFY(notice);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_COMPARE_WITH_TIMEOUT(notice->accessibleName(), form.lab_update->text(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            notice->accessibleName(),
+            QStringLiteral("Last conversion rate update: 12/5/2026 12:00:00 PM. 30 days old"),
+            10000);
     }
 
     // The warning colour reads on any window colour a theme may give.

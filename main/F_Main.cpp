@@ -202,7 +202,6 @@ void TForm2::ShowUpdateDate()
     FUpdateNote.SetChoice(FConverter);
     FUpdateNote.SetRatesDay(UtcDayOf(fileDate), UtcDate(CurrentTime()));
     FShowsChecking = FUpdateNote.Checking();
-    lab_update->setText(FUpdateNote.Text());
     ShowRatesAge(FUpdateNote.Old());
     FitUpdateLabel();
 }

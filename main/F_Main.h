@@ -144,9 +144,10 @@ private:
     void ShowUpdateDate();
     // The label in a colour of warning while the rates it shows are old.
     void ShowRatesAge(bool old);
-    // The label on one line where the design puts it, or, when its notes
-    // make it longer than the room left of the about button, on two lines
-    // ending where that one line ends.
+    // Shows the note's text: on one line where the design puts it, or,
+    // when its notes make it longer than the room left of the about button,
+    // on two lines, broken between two notes, ending where that one line
+    // ends.
     void FitUpdateLabel();
     void DrawBannerFile();
     TInstant CurrentTime() const;

@@ -102,7 +102,9 @@ void TForm2::CreateControls()
 
 void TForm2::FitUpdateLabel()
 {
+    const QString text = FUpdateNote.Text();
     lab_update->setWordWrap(false);
+    lab_update->setText(text);
     lab_update->adjustSize();
     const int oneLine = lab_update->height();
     const int room = SpeedButton1->x() - UpdateLabelPlace.x() - 4;
@@ -110,6 +112,18 @@ void TForm2::FitUpdateLabel()
         lab_update->move(UpdateLabelPlace);
         return;
     }
+    // Broken before the last of its notes that leaves the first line within
+    // the room, so that no date or note is torn apart; wrapped where no
+    // such break fits.
+    const QFontMetrics metrics = lab_update->fontMetrics();
+    qsizetype at = text.lastIndexOf(QStringLiteral(" \u00b7 "));
+    while (at > 0 && metrics.horizontalAdvance(text.left(at)) > room)
+        at = text.lastIndexOf(QStringLiteral(" \u00b7 "), at - 1);
+    QString lines = text;
+    if (at > 0) {
+        lines = text.left(at) + QLatin1Char('\n') + text.mid(at + 1);
+    }
+    lab_update->setText(lines);
     lab_update->setWordWrap(true);
     const int height = lab_update->heightForWidth(room);
     lab_update->setGeometry(UpdateLabelPlace.x(), UpdateLabelPlace.y() + oneLine - height, room,

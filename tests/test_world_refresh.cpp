@@ -281,9 +281,12 @@ void TestWorldRefresh::firstStartOfflineConvertsFromTheStarterTable()
     TDialogRecorder dialogs;
     TForm2 form(options);
     QCOMPARE(OneEuroIn(form, "ARS"), std::round(1539 * 1.1415 * 100) / 100);
-    QVERIFY2(form.lab_update->text().contains(
-                 Edition().WorldRateOne.arg(QStringLiteral("ARS"), Day(QDate(2026, 11, 1)))),
-             qPrintable(form.lab_update->text()));
+    // On one line or two, broken before a note.
+    QVERIFY2(
+        form.lab_update->text()
+            .replace(u'\n', u' ')
+            .contains(Edition().WorldRateOne.arg(QStringLiteral("ARS"), Day(QDate(2026, 11, 1)))),
+        qPrintable(form.lab_update->text()));
     QCOMPARE(dialogs.Shown.size(), 0);
 }
 

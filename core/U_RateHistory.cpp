@@ -150,7 +150,10 @@ std::optional<double> ReadHistoryRate(QByteArrayView text)
     std::replace(digits, digits + text.size(), ',', '.');
     double value = 0;
     const auto [end, error] = std::from_chars(digits, digits + text.size(), value);
-    if (error != std::errc() || end != digits + text.size() || !IsKeptRate(value))
+    // A decimal of at most 20 characters is written back no longer, but for
+    // one that rounds up to 1e20, whose text is 21 characters (IsKeptRate
+    // without writing each rate out: a start reads some 200,000).
+    if (error != std::errc() || end != digits + text.size() || !(value > 0) || !(value < 1e20))
         return std::nullopt;
     return value;
 }

@@ -65,35 +65,9 @@ QDate Yesterday()
     return TestFeeds::Today().addDays(-1);
 }
 
-// The feed with every day moved by the same number of days, so that its
-// newest (the first) is the day given.
-QByteArray Redated(const QByteArray &feed, QDate newest)
-{
-    const QByteArray key = "time=\"";
-    QByteArray moved;
-    qint64 shift = 0;
-    bool first = true;
-    qsizetype from = 0;
-    for (qsizetype at = feed.indexOf(key); at >= 0; at = feed.indexOf(key, from)) {
-        const qsizetype start = at + key.size();
-        const QDate day = QDate::fromString(QString::fromLatin1(feed.mid(start, 10)), Qt::ISODate);
-        if (first)
-            shift = day.daysTo(newest);
-        first = false;
-        moved += feed.mid(from, start - from);
-        moved += day.addDays(shift).toString(Qt::ISODate).toLatin1();
-        from = start + 10;
-    }
-    return moved + feed.mid(from);
-}
-
-// The real 90-day file of 10 December 2020 (64 days, 32 codes), its newest
-// day yesterday in universal time.
 QByteArray NinetyDays(QDate newest = Yesterday())
 {
-    return Redated(
-        ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/eurofxref-hist-90d-2020-12-10.xml")),
-        newest);
+    return TestFeeds::NinetyDays(newest);
 }
 
 TRateHistory NinetyDaysHistory(QDate newest = Yesterday())

@@ -45,6 +45,7 @@ private slots:
     void refreshKeepsAndGrows();
     void hostileBodyKeepsTheHistory_data();
     void hostileBodyKeepsTheHistory();
+    void stallingHistoryDelaysNothing();
     void specialFileIsNoHistory_data();
     void specialFileIsNoHistory();
     void fetchedOnlyWhenDue_data();
@@ -547,6 +548,31 @@ void TestHistory::hostileBodyKeepsTheHistory()
     QString fault;
     QVERIFY(!ReadHistoryFeed(body, TestFeeds::Today(), HistoryFeed::MaxSize, &fault));
     QVERIFY(!fault.isEmpty());
+}
+
+// A history address that never answers neither delays the rates nor holds
+// the close: the rate file is on disk while the history still waits, and the
+// refresh's one stop ends the history's transfer too.
+void TestHistory::stallingHistoryDelaysNothing()
+{
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/ezb/c_rates.php", TestRoutes::RatesBody);
+    server.Server().Get(NinetyDaysPath.toStdString(),
+                        TestRoutes::Route(server, QStringLiteral("/stall")));
+    server.Start();
+    const THistoryStart start(OlderKeptText());
+    QObject receiver;
+    auto download =
+        std::make_unique<TDownload>(start.Config(server), Now() + 24h, 10min, PatientOptions(),
+                                    ReplaceFileContents, &receiver, TRefreshListener());
+    QTRY_COMPARE_WITH_TIMEOUT(ReadWholeFile(start.Folder.RateFile()), TestRoutes::RatesBody, 20000);
+    QTRY_VERIFY(server.RequestedPaths().contains(QString::fromLatin1(NinetyDaysPath)));
+    QVERIFY(download->FetchEnded(TDataKind::Rates));
+    QVERIFY(!download->FetchEnded(TDataKind::History));
+    QVERIFY(!download->WaitUntil(std::chrono::steady_clock::now()));
+
+    download.reset();
+    QCOMPARE(ReadWholeFile(start.HistoryFile()), OlderKeptText());
 }
 
 void TestHistory::specialFileIsNoHistory_data()

@@ -122,7 +122,7 @@ void PreloadHttpWhenDue(const std::optional<TDataPaths> &paths)
 void RemoveLeftoversOfKilledWrites(const TDataPaths &paths)
 {
     const QString store = UserDataFolder();
-    for (const TDataFile *file : {&paths.Rates, &paths.Banner, &paths.WorldRates}) {
+    for (const TDataFile *file : {&paths.Rates, &paths.Banner, &paths.WorldRates, &paths.History}) {
         RemoveLeftoverTemporaries(file->Write);
         const QString stored =
             store.isEmpty() ? QString() : QDir(store).filePath(QFileInfo(file->Write).fileName());
@@ -139,6 +139,17 @@ QString WorldRatesUrlOf(const TAppConfig &config)
     if (!config.WorldRatesUrl.isEmpty() || built.isEmpty())
         return config.WorldRatesUrl;
     return config.ServerUrl.isEmpty() ? built : config.ServerUrl + QStringLiteral("/un/rates.xml");
+}
+
+// The history's address of this start, as the UN rates' (above).
+QString HistoryUrlOf(const TAppConfig &config)
+{
+    const QString built = QStringLiteral(VALLUMO_HISTORY_URL);
+    if (!config.HistoryUrl.isEmpty() || built.isEmpty())
+        return config.HistoryUrl;
+    return config.ServerUrl.isEmpty()
+               ? built
+               : config.ServerUrl + QStringLiteral("/ecb/eurofxref-hist-90d.xml");
 }
 
 // The application and its windows, until the main window is closed.
@@ -181,6 +192,7 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
     else if (config.ServerUrl.isEmpty())
         options.RatesUrl = QStringLiteral(VALLUMO_RATES_URL);
     options.WorldRatesUrl = WorldRatesUrlOf(config);
+    options.HistoryUrl = HistoryUrlOf(config);
     options.RefreshTime = config.RefreshTime;
     options.StartUpTime = config.StartUpTime;
     options.Download.CaFile = config.CaFile;

@@ -18,6 +18,9 @@ struct TAppConfig
     // Empty: the UN rates' address the program was built with, or, when
     // ServerUrl is given, the copy on it (none when the build names none).
     QString WorldRatesUrl;
+    // Empty: the history's address the program was built with, or, when
+    // ServerUrl is given, the copy on it (none when the build names none).
+    QString HistoryUrl;
     // The time the start's online refresh may take in all, and how long the
     // start waits for it before the window opens.
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;

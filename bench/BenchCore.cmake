@@ -14,3 +14,6 @@ endif()
 
 add_executable(bench_banner bench_banner.cpp)
 target_link_libraries(bench_banner PRIVATE vallumo_logic_en benchmark::benchmark vallumo_build_flags)
+
+add_executable(bench_history bench_history.cpp)
+target_link_libraries(bench_history PRIVATE vallumo_logic_en benchmark::benchmark vallumo_build_flags)

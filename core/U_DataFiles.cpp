@@ -1,5 +1,6 @@
 #include "core/U_DataFiles.h"
 
+#include "core/U_RateHistory.h"
 #include "core/U_WorldRates.h"
 
 #include "core/Edition.h"
@@ -88,6 +89,7 @@ const TDataFile &TDataPaths::File(TDataKind kind) const
     case TDataKind::Rates: break;
     case TDataKind::Banner: return Banner;
     case TDataKind::WorldRates: return WorldRates;
+    case TDataKind::History: return History;
     }
     return Rates;
 }
@@ -109,7 +111,8 @@ TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &w
     const QString folder = QFileInfo(executablePath).absolutePath();
     return {ResolveDataFile(RateFilePath(folder), writable),
             ResolveDataFile(GetBannerFileName(executablePath), writable),
-            ResolveDataFile(WorldRatesFilePath(folder), writable)};
+            ResolveDataFile(WorldRatesFilePath(folder), writable),
+            ResolveDataFile(RateHistoryFilePath(folder), writable)};
 }
 
 bool RatesNeedRefresh(const QString &rateFile, TInstant now)
@@ -122,8 +125,14 @@ bool BannerNeedsUpdate(const QString &path, TInstant now)
     return FileNeedsRefresh(path, now);
 }
 
-bool OnlineRefreshDue(const TDataPaths &paths, TInstant now, bool worldRates)
+bool HistoryNeedsRefresh(const QString &path, TInstant now)
+{
+    return FileNeedsRefresh(path, now);
+}
+
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now, bool worldRates, bool history)
 {
     return RatesNeedRefresh(paths.Rates.Read, now) || BannerNeedsUpdate(paths.Banner.Read, now)
-           || (worldRates && WorldRatesNeedRefresh(paths.WorldRates.Read, now));
+           || (worldRates && WorldRatesNeedRefresh(paths.WorldRates.Read, now))
+           || (history && HistoryNeedsRefresh(paths.History.Read, now));
 }

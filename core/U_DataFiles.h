@@ -55,7 +55,7 @@ void MoveOldUserStore();
 bool FolderWritable(const QString &folder);
 
 // The kinds of file the refresh keeps; what it announces when one arrives.
-enum class TDataKind { Rates, Banner, WorldRates };
+enum class TDataKind { Rates, Banner, WorldRates, History };
 
 // The places of every kept file, resolved once at start-up and handed to
 // the window and the refresh alike. A new kind of kept file is one more
@@ -64,14 +64,17 @@ struct TDataPaths
 {
     // Not an aggregate: a list of loose paths must not fill its members.
     TDataPaths() = default;
-    TDataPaths(TDataFile rates, TDataFile banner, TDataFile worldRates = {})
-        : Rates(std::move(rates)), Banner(std::move(banner)), WorldRates(std::move(worldRates))
+    TDataPaths(TDataFile rates, TDataFile banner, TDataFile worldRates = {},
+               TDataFile history = {})
+        : Rates(std::move(rates)), Banner(std::move(banner)), WorldRates(std::move(worldRates)),
+          History(std::move(history))
     {
     }
 
     TDataFile Rates;
     TDataFile Banner;
     TDataFile WorldRates; // the UN's operational rates
+    TDataFile History;    // the central bank's history of its rates
 
     const TDataFile &File(TDataKind kind) const;
 };
@@ -88,6 +91,10 @@ TDataPaths ResolveDataPaths(const QString &executablePath, const TFolderCheck &w
 bool RatesNeedRefresh(const QString &rateFile, TInstant now);
 bool BannerNeedsUpdate(const QString &path, TInstant now);
 
+// When the kept history is due: FileNeedsRefresh of where it is read.
+bool HistoryNeedsRefresh(const QString &path, TInstant now);
+
 // True when a start at now will fetch something: some kept file is due (the
-// UN table only when that source is on).
-bool OnlineRefreshDue(const TDataPaths &paths, TInstant now, bool worldRates = false);
+// UN table and the history only when their sources are on).
+bool OnlineRefreshDue(const TDataPaths &paths, TInstant now, bool worldRates = false,
+                      bool history = false);

@@ -84,12 +84,14 @@ void TForm2::FormDestroy()
 void TForm2::RefreshOnlineData()
 {
     const TInstant now = CurrentTime();
-    if (!OnlineRefreshDue(FPaths, now, !FOptions.WorldRatesUrl.isEmpty()))
+    if (!OnlineRefreshDue(FPaths, now, !FOptions.WorldRatesUrl.isEmpty(),
+                          !FOptions.HistoryUrl.isEmpty()))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
     FRefresh = std::make_unique<TDownload>(
-        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl}, now,
-        FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
+        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl,
+                      FOptions.HistoryUrl},
+        now, FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
         TRefreshListener{
             [this](TDataKind kind) { Announced([this, kind] { FileReplaced(kind); }); },
             [this](TDataKind kind) { Announced([this, kind] { FetchOver(kind); }); },
@@ -131,6 +133,7 @@ void TForm2::FileReplaced(TDataKind kind)
         break;
     case TDataKind::Banner: TakeNewBanner(); break;
     case TDataKind::WorldRates: TakeNewRates(); break;
+    case TDataKind::History: break; // read where it is shown, not by the window
     }
 }
 

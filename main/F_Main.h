@@ -42,6 +42,7 @@ struct TMainOptions
     QString ServerUrl;               // the maker's server, no trailing slash
     QString RatesUrl;                // the rate address; empty: the maker's server's
     QString WorldRatesUrl;           // the UN's operational rates; empty: not fetched
+    QString HistoryUrl;              // the central bank's 90-day history; empty: not fetched
     std::function<TInstant()> Clock; // now; Now() when empty
     // The time the online refresh may take in all (tests shorten it).
     std::chrono::milliseconds RefreshTime = DefaultRefreshTime;

@@ -2,6 +2,7 @@
 
 #include "core/U_Errors.h"
 #include "core/U_LocalFile.h"
+#include "online/U_History.h"
 #include "online/U_banner.h"
 
 #include <QDesktopServices>
@@ -19,7 +20,8 @@ TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::mil
                      TRefreshListener listener)
     : FConfig(config), FNow(now), FTime(time), FOptions(options), FWrite(std::move(write)),
       FReceiver(receiver), FListener(std::move(listener)),
-      FRunning(FConfig.WorldRatesUrl.isEmpty() ? 1 : 2)
+      FRunning(1 + (FConfig.WorldRatesUrl.isEmpty() ? 0 : 1)
+               + (FConfig.HistoryUrl.isEmpty() ? 0 : 1))
 {
     // The UN's table comes from another host, on a worker of its own, so
     // that neither source's server, stalling or failing, delays the other's.
@@ -28,12 +30,20 @@ TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::mil
     } catch (const std::system_error &) {
         Finished(QString());
     }
-    if (FConfig.WorldRatesUrl.isEmpty())
-        return;
-    try {
-        FWorldThread = std::jthread([this] { ExecuteWorld(); });
-    } catch (const std::system_error &) {
-        Finished(std::nullopt);
+    if (!FConfig.WorldRatesUrl.isEmpty()) {
+        try {
+            FWorldThread = std::jthread([this] { ExecuteWorld(); });
+        } catch (const std::system_error &) {
+            Finished(std::nullopt);
+        }
+    }
+    // The history, some 75 KB, neither delays nor spoils the rates.
+    if (!FConfig.HistoryUrl.isEmpty()) {
+        try {
+            FHistoryThread = std::jthread([this] { ExecuteHistory(); });
+        } catch (const std::system_error &) {
+            Finished(std::nullopt);
+        }
     }
 }
 
@@ -46,6 +56,8 @@ TDownload::~TDownload()
         FThread.join();
     if (FWorldThread.joinable())
         FWorldThread.join();
+    if (FHistoryThread.joinable())
+        FHistoryThread.join();
 }
 
 TDownloadOptions TDownload::SessionOptions() const
@@ -113,6 +125,19 @@ void TDownload::ExecuteWorld()
     } catch (...) {
     }
     Over(TDataKind::WorldRates);
+    Finished(std::nullopt);
+}
+
+void TDownload::ExecuteHistory()
+{
+    // A session of its own, as the UN's, sharing the refresh's stop.
+    TRefreshSession session(FTime, SessionOptions(), FWrite,
+                            [this](TDataKind kind) { Arrived(kind); });
+    try {
+        RefreshHistory(FConfig, FNow, session);
+    } catch (...) {
+    }
+    Over(TDataKind::History);
     Finished(std::nullopt);
 }
 

@@ -26,11 +26,11 @@ struct TRefreshListener
 };
 
 // A start's online refresh: the rates, then the banner, in one session on
-// a thread of its own, and beside them the UN's table in another session on
-// a second thread; both share one stop. Destroying it stops both before it
-// waits for either: a transfer ends at once in any phase, a write under way
-// is finished, no fetch or write begins after it, and the threads are
-// joined.
+// a thread of its own, and beside them the UN's table and the central
+// bank's history, each in a session of its own on a thread of its own; all
+// share one stop. Destroying it stops all before it waits for any: a
+// transfer ends at once in any phase, a write under way is finished, no
+// fetch or write begins after it, and the threads are joined.
 class TDownload
 {
 public:
@@ -66,8 +66,9 @@ public:
     QString Fault();
 
 private:
-    void ExecuteMaker(); // the rates, then the banner
-    void ExecuteWorld(); // the UN's table
+    void ExecuteMaker();   // the rates, then the banner
+    void ExecuteWorld();   // the UN's table
+    void ExecuteHistory(); // the central bank's history
     // The options with the refresh's stop.
     TDownloadOptions SessionOptions() const;
     void Arrived(TDataKind kind);
@@ -100,6 +101,7 @@ private:
     // joined before they go.
     std::jthread FThread;
     std::jthread FWorldThread;
+    std::jthread FHistoryThread;
 };
 
 // Opens a document or address with the desktop; true when that worked.

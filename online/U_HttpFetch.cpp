@@ -44,9 +44,10 @@ struct TStallWatch
     curl_off_t Received = 0;
     bool Stalled = false;
     std::stop_token Stop;
+    const std::function<void(qint64, qint64)> *Progress = nullptr;
 };
 
-int CheckProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+int CheckProgress(void *user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto *watch = static_cast<TStallWatch *>(user);
     if (watch->Stop.stop_requested())
@@ -55,6 +56,8 @@ int CheckProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_
     if (received != watch->Received) {
         watch->Received = received;
         watch->LastData = now;
+        if (watch->Progress && *watch->Progress)
+            (*watch->Progress)(qint64(received), expected > 0 ? qint64(expected) : -1);
         return 0;
     }
     const auto limit = watch->Received == 0 ? watch->FirstLimit : watch->Limit;
@@ -269,7 +272,8 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
     TSink sink{&body, options.Body.MaxSize, false};
     TStallWatch watch{.Limit = options.StallTimeout,
                       .FirstLimit = options.ConnectTimeout + options.StallTimeout,
-                      .Stop = options.Stop};
+                      .Stop = options.Stop,
+                      .Progress = &options.Progress};
     char errorText[CURL_ERROR_SIZE] = {};
     set(CURLOPT_ERRORBUFFER, static_cast<char *>(errorText));
     set(CURLOPT_HTTPGET, 1L);

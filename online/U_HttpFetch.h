@@ -63,6 +63,10 @@ struct TDownloadOptions
     QString CaFile;
     // A stop ends the transfer under way at once, in any phase, and fails it.
     std::stop_token Stop;
+    // Told, on the download's thread, of the bytes of the body received so
+    // far and the bytes it announced (-1 when it announced none), whenever
+    // more came. Empty: nobody is told.
+    std::function<void(qint64 received, qint64 expected)> Progress;
 };
 
 // The longest a transfer waits between looks at its stall watch.

@@ -22,6 +22,7 @@ struct TOnlineConfig
     QString RatesUrl = {}; // the rate address; empty: RateUrl(ServerUrl), none without a server
     TDataPaths Paths = {}; // the kept files' places, resolved once at start-up
     QString WorldRatesUrl = {}; // the UN's operational rates; empty: not fetched
+    QString HistoryUrl = {};    // the central bank's 90-day history; empty: not fetched
 };
 
 // The time a start may spend on its whole online refresh.

@@ -64,6 +64,30 @@ QByteArray WorldTableOfThisMonth()
         .replace("01 Nov 2026", first);
 }
 
+QByteArray NinetyDays(QDate newest)
+{
+    if (!newest.isValid())
+        newest = Today().addDays(-1);
+    const QByteArray feed =
+        ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/eurofxref-hist-90d-2020-12-10.xml"));
+    const QByteArray key = "time=\"";
+    QByteArray moved;
+    qint64 shift = 0;
+    bool first = true;
+    qsizetype from = 0;
+    for (qsizetype at = feed.indexOf(key); at >= 0; at = feed.indexOf(key, from)) {
+        const qsizetype start = at + key.size();
+        const QDate day = QDate::fromString(QString::fromLatin1(feed.mid(start, 10)), Qt::ISODate);
+        if (first)
+            shift = day.daysTo(newest);
+        first = false;
+        moved += feed.mid(from, start - from);
+        moved += day.addDays(shift).toString(Qt::ISODate).toLatin1();
+        from = start + 10;
+    }
+    return moved + feed.mid(from);
+}
+
 QByteArray DailyRates()
 {
     return ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/rates-2026-07-06.dat"));

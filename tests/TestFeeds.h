@@ -21,6 +21,12 @@ QByteArray DailyRates();
 // the first of this month in universal time, as this month's table is.
 QByteArray WorldTableOfThisMonth();
 
+// The central bank's 90-day history of 10 December 2020 (tests/data: 64
+// days, 32 codes) with every day moved by the same number of days, so that
+// its newest (the first) is the day given; yesterday in universal time when
+// none is given, as a fresh history is.
+QByteArray NinetyDays(QDate newest = QDate());
+
 // A small good feed of two rates, USD=1.1415 and JPY=185.31, dated today.
 QByteArray SmallFeed();
 

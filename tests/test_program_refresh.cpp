@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "TestTls.h"
 
+#include "core/U_RateHistory.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -208,11 +210,12 @@ void TestProgramRefresh::windowAppearsWhenNothingAnswers()
     QVERIFY2(program.waitForFinished(2000), "closing the window did not end the program");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    // The rates and, beside them, the UN's table were asked for; the banner
-    // waits its turn behind the rates.
+    // The rates and, beside them, the UN's table and the bank's history
+    // were asked for; the banner waits its turn behind the rates.
     QStringList requested = server.RequestedPaths();
     requested.sort();
-    QCOMPARE(requested, QStringList({"/ezb/c_rates.php", "/un/rates.xml"}));
+    QCOMPARE(requested,
+             QStringList({"/ecb/eurofxref-hist-90d.xml", "/ezb/c_rates.php", "/un/rates.xml"}));
     QCOMPARE(ReadWholeFile(rateFile), old);
     QCOMPARE(FolderEntries(QFileInfo(rateFile).absolutePath()), files);
 }
@@ -270,6 +273,7 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     TTestHttpServer server;
     server.Server().Get("/ezb/c_rates.php", TestRoutes::Route(server, QStringLiteral("/rates")));
     TestRoutes::ServeBody(server, "/un/rates.xml", TestFeeds::WorldTableOfThisMonth());
+    TestRoutes::ServeBody(server, "/ecb/eurofxref-hist-90d.xml", TestFeeds::NinetyDays());
     const QByteArray picture = ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png"));
     QVERIFY(!picture.isEmpty());
     TestRoutes::ServeOneBanner(server, picture);
@@ -306,16 +310,24 @@ void TestProgramRefresh::readOnlyProgramFolderRefreshesIntoTheUserStore()
     const TShownLine first =
         RunUntilShown(server, installed.ExecutablePath(), dataHome.path(), readOnly);
     QCOMPARE(first.size(), 5);
-    // The maker's files in their order; the UN's table at any moment beside them.
+    // The maker's files in their order; the UN's table and the history at
+    // any moment beside them.
     QStringList requested = server.RequestedPaths();
     QVERIFY(requested.removeOne(QStringLiteral("/un/rates.xml")));
+    QVERIFY(requested.removeOne(QStringLiteral("/ecb/eurofxref-hist-90d.xml")));
     QCOMPARE(requested, QStringList({"/ezb/c_rates.php", "/banner/banners/count.txt",
                                      "/banner/banners/1.png"}));
     QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("rates.dat"))),
              TestRoutes::RatesBody);
     QCOMPARE(ReadWholeFile(QDir(store).filePath(QStringLiteral("Vallumo.dat"))), picture);
-    QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"rates.dat", "un-rates.dat", "Vallumo.dat"}));
+    QStringList stored =
+        QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    stored.sort();
+    QCOMPARE(stored,
+             QStringList({"Vallumo.dat", "rates-history.dat", "rates.dat", "un-rates.dat"}));
+    QCOMPARE(
+        ReadRateHistoryFile(QDir(store).filePath(QStringLiteral("rates-history.dat"))).DayCount(),
+        64);
     QCOMPARE(first[2], QByteArray("1.08")); // the starter rates give 1.14
     const QDate fetched =
         QFileInfo(QDir(store).filePath(QStringLiteral("rates.dat"))).lastModified().date();
@@ -353,6 +365,8 @@ void TestProgramRefresh::startedThroughALinkUsesTheFolderOfTheProgram()
     program.WriteFile(QStringLiteral("Vallumo.dat"),
                       ReadWholeFile(QStringLiteral(VALLUMO_TEST_DATA "/banner.png")));
     program.WriteStarterWorldRates();
+    program.WriteFile(QStringLiteral("rates-history.dat"),
+                      "VALLUMO-RATE-HISTORY\t1\tpart\r\nUSD\r\n2026-12-01\t1.1\r\n");
     // A launcher elsewhere, in a folder that holds nothing else: the files
     // beside the link would be missing and due.
     TProgramFolder launchers;

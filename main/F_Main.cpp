@@ -12,6 +12,7 @@
 #include "core/U_LocalFile.h"
 #include "core/U_WorldRates.h"
 #include "data/U_Data.h"
+#include "details/F_Details.h"
 #include "online/CMSysUtils.h"
 #include "online/U_banner.h"
 
@@ -195,11 +196,21 @@ void TForm2::TakeNewBanner()
 
 void TForm2::ShowUpdateDate()
 {
-    FUpdateNote.SetFileDate(GetRateFileDate());
+    FShownFileDate = GetRateFileDate();
+    FUpdateNote.SetFileDate(FShownFileDate);
     FUpdateNote.SetChoice(FConverter);
     FShowsChecking = FUpdateNote.Checking();
     lab_update->setText(FUpdateNote.Text());
+    // Read as a link that opens the details: its text is its name.
+    lab_update->setAccessibleName(lab_update->text());
     lab_update->adjustSize();
+    ShowDetails();
+}
+
+void TForm2::ShowDetails()
+{
+    if (FDetails)
+        FDetails->ShowPair(FConverter, FShownFileDate);
 }
 
 void TForm2::DrawBannerFile()
@@ -260,6 +271,9 @@ void TForm2::ed1Change(QObject *)
     TResultNotice *notice = FResultNotices[target == ed1 ? 0 : 1];
     if (noteChanged && notice && !FUpdateNote.WorldNote().isEmpty())
         notice->Expect();
+    // The details follow the pair; the same pair again changes nothing there.
+    if (!noteChanged)
+        ShowDetails();
 }
 
 void TForm2::ed1Enter(QObject *)
@@ -276,6 +290,19 @@ void TForm2::SpeedButton1Click(QObject *)
 {
     if (TForm3 *form3 = FForm3 ? FForm3() : nullptr)
         form3->exec();
+}
+
+void TForm2::lab_updateClick(QObject *)
+{
+    if (!FDetails && FForm4) {
+        FDetails = FForm4();
+        ShowDetails();
+    }
+    if (!FDetails)
+        return;
+    FDetails->show();
+    FDetails->raise();
+    FDetails->activateWindow();
 }
 
 void TForm2::Image4Click(QObject *)

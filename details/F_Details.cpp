@@ -4,6 +4,7 @@
 #include "core/Edition.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -240,6 +241,21 @@ void TForm4::ShowTexts()
     show(lab_check_history, FDetails.CheckLine(TRateSource::History));
 }
 
+void TForm4::FitHeight()
+{
+    // A wrapped line needs more height at the window's width than its size
+    // hint says: the window grows so that no line is cut, also when a
+    // longer text comes while it is open.
+    QLayout *lines = layout();
+    if (!lines)
+        return;
+    lines->activate();
+    const int needed = lines->hasHeightForWidth() ? lines->totalHeightForWidth(width())
+                                                  : lines->totalSizeHint().height();
+    if (height() < needed)
+        resize(width(), needed);
+}
+
 void TForm4::SetChecking(bool checking)
 {
     if (std::exchange(FChecking, checking) == checking)
@@ -307,10 +323,21 @@ void TForm4::showEvent(QShowEvent *event)
     if (!FShownOnce) {
         FShownOnce = true;
         adjustSize();
+        FitHeight();
         CentreOverOwner();
         btn_check->setFocus(Qt::ActiveWindowFocusReason);
     }
     QDialog::showEvent(event);
+}
+
+bool TForm4::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // A new text is laid out when its layout request comes: only then do
+    // the wrapped lines know their heights.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        FitHeight();
+    return handled;
 }
 
 void TForm4::CentreOverOwner()

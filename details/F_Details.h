@@ -88,12 +88,14 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void CreateControls();
     void DescribeControls();
     void WireEvents();
     void ShowTexts();
+    void FitHeight();
     void ShowWholeHistory();
     void RequestCheck();
     void CentreOverOwner();

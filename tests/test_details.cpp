@@ -286,6 +286,36 @@ private slots:
         QTRY_VERIFY(gone.isNull());
     }
 
+    // No line is cut: each wrapped line gets the height its text needs at
+    // its width, with the longest checks of either edition, also when a
+    // longer text comes while the window is open.
+    void linesAreWhole()
+    {
+        TForm4 details(nullptr, QLocale(QLocale::German, QLocale::Germany));
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        const TInstant when = Now();
+        details.ShowCheck(
+            {TRateSource::CentralBank, when, TCheckResult::Newer, 0, {}, QDate(2027, 1, 4)});
+        details.ShowCheck({TRateSource::World,
+                           when,
+                           TCheckResult::Refused,
+                           0,
+                           QStringLiteral("the newest rate is older than 75 days"),
+                           {}});
+        details.ShowCheck({TRateSource::History, when, TCheckResult::Skipped, 0, {}, {}});
+        QApplication::processEvents();
+        for (QLabel *line : details.findChildren<QLabel *>()) {
+            if (!line->isVisible() || !line->wordWrap())
+                continue;
+            QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(line->objectName())
+                                    .arg(line->height())
+                                    .arg(line->heightForWidth(line->width()))));
+        }
+    }
+
     // A screen reader finds every part of the window named, and the update
     // label as a link that opens it.
     void accessibleTree()

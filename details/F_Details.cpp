@@ -342,16 +342,25 @@ bool TForm4::event(QEvent *event)
 
 void TForm4::CentreOverOwner()
 {
-    // Below the main window where the screen has room, over its middle
-    // otherwise: the calculator stays in sight beside its details.
+    // Below the main window where the screen has room, beside it where it
+    // has room there, over its middle otherwise; never past the screen's
+    // top or left edge, where its title bar could not be reached.
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (!owner)
         return;
     const QRect ownerFrame = owner->frameGeometry();
     QRect frame = frameGeometry();
-    frame.moveTopLeft(QPoint(ownerFrame.left(), ownerFrame.bottom() + 1));
     const QScreen *screen = owner->screen();
-    if (screen && !screen->availableGeometry().contains(frame))
-        frame.moveCenter(ownerFrame.center());
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    frame.moveTopLeft(QPoint(ownerFrame.left(), ownerFrame.bottom() + 1));
+    if (room.isValid() && !room.contains(frame)) {
+        frame.moveTopLeft(QPoint(ownerFrame.right() + 1, ownerFrame.top()));
+        if (!room.contains(frame))
+            frame.moveCenter(ownerFrame.center());
+    }
+    if (room.isValid()) {
+        frame.moveLeft(qMax(room.left(), qMin(frame.left(), room.right() + 1 - frame.width())));
+        frame.moveTop(qMax(room.top(), qMin(frame.top(), room.bottom() + 1 - frame.height())));
+    }
     move(frame.topLeft());
 }

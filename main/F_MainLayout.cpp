@@ -228,8 +228,9 @@ void TForm2::WireEvents()
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
     connect(Image4, &TImage::clicked, this, [this] { Guarded([this] { Image4Click(Image4); }); });
-    // The about button takes no focus (Tab keeps to the four controls), so
-    // the desktop's help key reaches it from anywhere in the window.
+    // The about button takes no focus (Tab keeps to the four controls and
+    // the update label), so the desktop's help key reaches it from anywhere
+    // in the window.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this,

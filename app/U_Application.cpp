@@ -9,6 +9,7 @@
 #include "core/U_DataFiles.h"
 #include "core/U_LocalFile.h"
 #include "core/U_Rates.h"
+#include "details/F_Details.h"
 #include "main/F_Main.h"
 #include "online/CMSysUtils.h"
 #include "online/U_Refresh.h"
@@ -210,6 +211,13 @@ int RunApplication(int &argc, char **argv, const TAppConfig &config)
                 form3 = new TForm3(homePage, &form2);
             return form3;
         });
+    // The rate details window likewise, a window of its own beside the
+    // main one, made when F2 or the update label first opens it.
+    form2.SetDetailsWindow([&form2, form4 = static_cast<TForm4 *>(nullptr)]() mutable {
+        if (!form4)
+            form4 = new TForm4(&form2);
+        return form4;
+    });
     form2.show();
     return QApplication::exec();
 }

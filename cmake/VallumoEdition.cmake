@@ -1,6 +1,6 @@
 # The program is compiled once, one static library per folder (core/,
-# data/, online/, controls/, about/, main/, app/; README, "Layout"), and
-# each edition adds one object.
+# data/, online/, controls/, about/, details/, main/, app/; README,
+# "Layout"), and each edition adds one object.
 #
 # vallumo_add_edition(<suffix> <folder>) adds one edition:
 #   vallumo_edition_<suffix>  the object that answers Edition(), the only
@@ -37,7 +37,8 @@ function(vallumo_add_edition suffix folder)
 
     add_library(vallumo_program_${suffix} INTERFACE)
     target_link_libraries(vallumo_program_${suffix} INTERFACE
-        vallumo_app vallumo_main vallumo_about vallumo_controls vallumo_logic_${suffix})
+        vallumo_app vallumo_main vallumo_about vallumo_details vallumo_controls
+        vallumo_logic_${suffix})
 
     set(exe vallumo_${suffix})
     qt_add_executable(${exe} WIN32 ${PROJECT_SOURCE_DIR}/app/main.cpp)

@@ -110,6 +110,59 @@ struct TEditionTexts
     // day.
     QString RatesAge;
     QString WorldRateAge;
+    // The rate details window: its caption, the pair's rate, where each
+    // currency's rate comes from (%1 the code, %2 the day or the parity),
+    // how each source's last check ended, and its controls.
+    QString DetailsCaption;
+    QString DetailsPairRate;    // %1 the first code, %2 the rate, %3 the second code
+    QString DetailsCrossNote;   // shown when neither currency is the euro
+    QString DetailsEuroOrigin;  // %1 the euro's code
+    QString DetailsCentralBankOrigin;
+    QString DetailsCentralBankUndated; // no rate file date: %1 alone
+    QString DetailsWorldOrigin;
+    QString DetailsWorldUndated;
+    QString DetailsParityOrigin; // %2 units of %1 per euro
+    // The sources, and a check's line: %1 the source, %2 what came of it.
+    QString DetailsCentralBankSource;
+    QString DetailsWorldSource;
+    QString DetailsHistorySource;
+    QString DetailsCheckLine;
+    QString DetailsNotChecked;
+    QString DetailsCheckedAt; // %1 the day, %2 the time, %3 the outcome
+    QString DetailsNewer;     // %1 the table's day
+    QString DetailsNewerUndated;
+    QString DetailsCurrent;
+    QString DetailsCurrentOf; // %1 the kept table's day
+    QString DetailsNoConnection;
+    QString DetailsTimedOut;
+    QString DetailsHttpStatus; // %1 the status
+    QString DetailsRefused;    // %1 the reason
+    QString DetailsRefusedBare;
+    QString DetailsNotKept;
+    QString DetailsSkipped;
+    // The window's headings and controls.
+    QString DetailsPairHeading;
+    QString DetailsOriginHeading;
+    QString DetailsChecksHeading;
+    QString DetailsChartHeading;
+    QString DetailsCheckNow;
+    QString DetailsChecking;
+    QString DetailsRange;
+    QString DetailsRangeMonth;
+    QString DetailsRangeQuarter;
+    QString DetailsRangeYear;
+    QString DetailsRangeAll;
+    QString DetailsWholeHistory;
+    QString DetailsCancel;
+    // What a screen reader says of them; the update label's description
+    // says that it opens the window.
+    TAccessibleText UpdateLabel;
+    TAccessibleText DetailsCheckButton;
+    TAccessibleText DetailsRangeChooser;
+    TAccessibleText DetailsWholeButton;
+    TAccessibleText DetailsProgress;
+    TAccessibleText DetailsCancelButton;
+    TAccessibleText DetailsChart;
 };
 
 // Where the about window's credits lead.

@@ -163,6 +163,16 @@ QString FormatFileDate(TDateTime value, const QLocale &locale)
     return text;
 }
 
+QString FormatDay(QDate day, const QLocale &locale)
+{
+    return locale.toString(day, ShortDateFormat(locale));
+}
+
+QString FormatTimeOfDay(QTime time, const QLocale &locale)
+{
+    return locale.toString(time, LongTimeFormat(locale));
+}
+
 bool FileNeedsRefresh(const QString &path, TInstant at)
 {
     const TDateTime date = GetFileDate(path);

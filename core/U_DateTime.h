@@ -49,6 +49,10 @@ TDateTime GetFileDate(const QString &path);
 // formats, the year always with four digits; the time only when the time of
 // day is not exactly 00:00:00.
 QString FormatFileDate(TDateTime value, const QLocale &locale);
+// Its two parts alone: a day in the short date format with a four-digit
+// year, a time of day in the long time format without a time zone.
+QString FormatDay(QDate day, const QLocale &locale);
+QString FormatTimeOfDay(QTime time, const QLocale &locale);
 
 // True when a file of that date (0: no file) was last written more than
 // eight hours before now, both local readings.

@@ -12,6 +12,7 @@
 #include "core/U_LocalFile.h"
 #include "core/U_WorldRates.h"
 #include "data/U_Data.h"
+#include "details/F_Details.h"
 #include "online/CMSysUtils.h"
 #include "online/U_banner.h"
 
@@ -200,13 +201,20 @@ void TForm2::TakeNewBanner()
 
 void TForm2::ShowUpdateDate()
 {
-    const TDateTime fileDate = GetRateFileDate();
-    FUpdateNote.SetFileDate(fileDate);
+    FShownFileDate = GetRateFileDate();
+    FUpdateNote.SetFileDate(FShownFileDate);
     FUpdateNote.SetChoice(FConverter);
-    FUpdateNote.SetRatesDay(UtcDayOf(fileDate), UtcDate(CurrentTime()));
+    FUpdateNote.SetRatesDay(UtcDayOf(FShownFileDate), UtcDate(CurrentTime()));
     FShowsChecking = FUpdateNote.Checking();
     ShowRatesAge(FUpdateNote.Old());
     FitUpdateLabel();
+    ShowDetails();
+}
+
+void TForm2::ShowDetails()
+{
+    if (FDetails)
+        FDetails->ShowPair(FConverter, FShownFileDate);
 }
 
 void TForm2::DrawBannerFile()
@@ -267,6 +275,9 @@ void TForm2::ed1Change(QObject *)
     TResultNotice *notice = FResultNotices[target == ed1 ? 0 : 1];
     if (noteChanged && notice && !FUpdateNote.WorldNote().isEmpty())
         notice->Expect();
+    // The details follow the pair; the same pair again changes nothing there.
+    if (!noteChanged)
+        ShowDetails();
 }
 
 void TForm2::ed1Enter(QObject *)
@@ -283,6 +294,19 @@ void TForm2::SpeedButton1Click(QObject *)
 {
     if (TForm3 *form3 = FForm3 ? FForm3() : nullptr)
         form3->exec();
+}
+
+void TForm2::lab_updateClick(QObject *)
+{
+    if (!FDetails && FForm4) {
+        FDetails = FForm4();
+        ShowDetails();
+    }
+    if (!FDetails)
+        return;
+    FDetails->show();
+    FDetails->raise();
+    FDetails->activateWindow();
 }
 
 void TForm2::Image4Click(QObject *)

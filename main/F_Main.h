@@ -25,6 +25,7 @@ class TAmountEdit;
 class TCurrencyPicker;
 class TDownload;
 class TForm3;
+class TForm4;
 class TImage;
 class TNotice;
 class TResultNotice;
@@ -86,6 +87,12 @@ public:
     // Or what gives it when it is first asked for: a start that never shows
     // it builds none.
     void SetAboutWindow(std::function<TForm3 *()> form3) { FForm3 = std::move(form3); }
+    // What gives the rate details window when it is first opened (F2, a
+    // click on the update label, Enter on it): a start that never opens it
+    // builds none.
+    void SetDetailsWindow(std::function<TForm4 *()> form4) { FForm4 = std::move(form4); }
+    // The details window once opened; none before.
+    TForm4 *DetailsWindow() const { return FDetails; }
 
     // Event handlers, named after control and event.
     void ed1Change(QObject *sender);
@@ -95,6 +102,8 @@ public:
     void ed2Enter(QObject *sender);
     void SpeedButton1Click(QObject *sender);
     void Image4Click(QObject *sender);
+    // Opens the rate details window, or brings it to the front.
+    void lab_updateClick(QObject *sender);
 
     // The calculator's operations; the converter does the sums and knows
     // the codes.
@@ -150,6 +159,8 @@ private:
     // on two lines, broken between two notes, ending where that one line
     // ends.
     void FitUpdateLabel();
+    // Tells the details window, once opened, the pair and its rates.
+    void ShowDetails();
     void DrawBannerFile();
     TInstant CurrentTime() const;
     QString ProgramFolder() const;
@@ -183,4 +194,7 @@ private:
     TNotice *FAgeNotice = nullptr;
 
     std::function<TForm3 *()> FForm3;
+    std::function<TForm4 *()> FForm4;
+    TForm4 *FDetails = nullptr;
+    TDateTime FShownFileDate = 0; // the rate file's date as the label shows it
 };

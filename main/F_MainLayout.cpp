@@ -16,10 +16,18 @@
 #include "data/U_Data.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -29,6 +37,54 @@ constexpr int AgeNoticePause = 1500;
 
 // Where the update label's one line begins.
 constexpr QPoint UpdateLabelPlace(8, 210);
+
+// The update label: a click on it, or Enter while Tab has brought the focus
+// there, opens the rate details. A click leaves the focus where it was, so
+// that the amount typed stays the one converted from.
+class TUpdateLabel : public QLabel
+{
+public:
+    TUpdateLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    std::function<void()> Open;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && Open) {
+            Open();
+            return;
+        }
+        QLabel::mouseReleaseEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Open) {
+            Open();
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.backgroundColor = palette().color(QPalette::Window);
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    }
+};
 
 } // namespace
 
@@ -51,7 +107,9 @@ void TForm2::CreateControls()
     Image4->SetPicture(BannerPlaceholderPicture(), BannerPlaceholderPixmap());
     Image4->setCursor(Qt::PointingHandCursor);
 
-    lab_update = new QLabel(QString::fromLatin1(DesignUpdateCaption), this);
+    auto *update = new TUpdateLabel(QString::fromLatin1(DesignUpdateCaption), this);
+    update->Open = [this] { Guarded([this] { lab_updateClick(lab_update); }); };
+    lab_update = update;
     lab_update->setObjectName(QStringLiteral("lab_update"));
     lab_update->setFont(WindowFont());
     ShowRatesAge(false);
@@ -96,6 +154,8 @@ void TForm2::CreateControls()
     setTabOrder(ed1, ed2);
     setTabOrder(ed2, cur1);
     setTabOrder(cur1, cur2);
+    // The update label is the last stop: Enter there opens the details.
+    setTabOrder(cur2, lab_update);
     ed1->setFocus();
     DescribeControls();
 }
@@ -105,6 +165,9 @@ void TForm2::FitUpdateLabel()
     const QString text = FUpdateNote.Text();
     lab_update->setWordWrap(false);
     lab_update->setText(text);
+    // Read as a link that opens the details: its text, on one line, is its
+    // name.
+    lab_update->setAccessibleName(text);
     lab_update->adjustSize();
     const int oneLine = lab_update->height();
     const int room = SpeedButton1->x() - UpdateLabelPlace.x() - 4;
@@ -188,6 +251,11 @@ void TForm2::DescribeControls()
     MarkAsFrame(this);
     MarkAsLink(Image4, [this] { Guarded([this] { Image4Click(Image4); }); });
     Describe(Image4, edition.Banner);
+    // A link whose name is the label's text (ShowUpdateDate keeps it) and
+    // whose press opens the details.
+    MarkAsLink(lab_update, [this] { Guarded([this] { lab_updateClick(lab_update); }); });
+    lab_update->setAccessibleName(lab_update->text());
+    lab_update->setAccessibleDescription(edition.UpdateLabel.Description);
 }
 
 void TForm2::WireEvents()
@@ -211,12 +279,18 @@ void TForm2::WireEvents()
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
     connect(Image4, &TImage::clicked, this, [this] { Guarded([this] { Image4Click(Image4); }); });
-    // The about button takes no focus (Tab keeps to the four controls), so
-    // the desktop's help key reaches it from anywhere in the window.
+    // The about button takes no focus (Tab keeps to the four controls and
+    // the update label), so the desktop's help key reaches it from anywhere
+    // in the window.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this,
             [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
+    // F2 opens the rate details from anywhere in the window.
+    auto *details = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    details->setContext(Qt::WindowShortcut);
+    connect(details, &QShortcut::activated, this,
+            [this] { Guarded([this] { lab_updateClick(lab_update); }); });
 }
 
 void TForm2::changeEvent(QEvent *event)

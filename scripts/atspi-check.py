@@ -566,7 +566,8 @@ def check_orca(program, folder, start):
 
     # ARS typed in the first picker: a currency at a UN rate, heard with the
     # update label's note on that rate ("ARS: UN rate of 1 Nov 2026"), once.
-    labels = nodes(found, "label", [])
+    # The update label reads as a link, which opens the rate details.
+    labels = nodes(found, "label", []) + nodes(found, "link", [])
     before = len(spoken())
     subprocess.call(["xdotool", "type", "--delay", "100", "ars"])
     wait_for(lambda: text_of(picker).startswith("ARS"), 3)

@@ -535,8 +535,9 @@ private slots:
         QTest::newRow("deleted in the second field")
             << QStringList{"tab", "keys:12", "backspace"} << true << "0.50"
             << "1.00";
+        // Tab's round: the two fields, the two pickers, the update label.
         QTest::newRow("only tabbed around")
-            << QStringList{"tab", "tab", "tab", "tab", "tab", "tab", "tab", "down"} << false
+            << QStringList{"tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "down"} << false
             << "1.00"
             << "0.50";
     }

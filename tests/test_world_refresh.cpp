@@ -314,10 +314,11 @@ void TestWorldRefresh::labelStaysWhole()
     QVERIFY(form.lab_update->wordWrap());
     // Whole: as wide as its text, left of the about button.
     QVERIFY(LabelShowsItsWholeText(form));
-    // Read by screen readers: the label is its own accessible text.
+    // Read by screen readers as a link whose name is the label.
     QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.lab_update);
     QVERIFY(label);
-    QCOMPARE(label->text(QAccessible::Name), form.lab_update->text());
+    // Its name is its text on one line, however the label breaks it.
+    QCOMPARE(label->text(QAccessible::Name), form.lab_update->text().replace(u'\n', u' '));
 }
 
 void TestWorldRefresh::typedSearchReachesEveryCode()

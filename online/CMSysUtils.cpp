@@ -16,9 +16,9 @@
 
 TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
                      const TDownloadOptions &options, TWriteFile write, QObject *receiver,
-                     TRefreshListener listener)
+                     TRefreshListener listener, TRefreshMode mode)
     : FConfig(config), FNow(now), FTime(time), FOptions(options), FWrite(std::move(write)),
-      FReceiver(receiver), FListener(std::move(listener)),
+      FReceiver(receiver), FListener(std::move(listener)), FMode(mode),
       FRunning(FConfig.WorldRatesUrl.isEmpty() ? 1 : 2)
 {
     // The UN's table comes from another host, on a worker of its own, so
@@ -72,6 +72,32 @@ void TDownload::Over(TDataKind kind)
             FReceiver, [over = FListener.Over, kind] { over(kind); }, Qt::QueuedConnection);
 }
 
+void TDownload::Checked(const TSourceCheck &check)
+{
+    // Kept and told in one step, as Over.
+    const std::lock_guard lock(FMutex);
+    FChecks.push_back(check);
+    if (FListening && FListener.Checked)
+        QMetaObject::invokeMethod(
+            FReceiver, [checked = FListener.Checked, check] { checked(check); },
+            Qt::QueuedConnection);
+}
+
+std::vector<TSourceCheck> TDownload::Checks()
+{
+    const std::lock_guard lock(FMutex);
+    return FChecks;
+}
+
+TRefreshSession TDownload::Session()
+{
+    // Each worker's session reports what it kept and how each source's
+    // check ended; a new source's step only has to report.
+    return TRefreshSession(
+        FTime, SessionOptions(), FWrite, [this](TDataKind kind) { Arrived(kind); },
+        [this](const TSourceCheck &check) { Checked(check); });
+}
+
 bool TDownload::FetchEnded(TDataKind kind)
 {
     const std::lock_guard lock(FMutex);
@@ -80,16 +106,20 @@ bool TDownload::FetchEnded(TDataKind kind)
 
 void TDownload::ExecuteMaker()
 {
-    TRefreshSession session(FTime, SessionOptions(), FWrite,
-                            [this](TDataKind kind) { Arrived(kind); });
+    TRefreshSession session = Session();
     // A failed refresh changes nothing; a new kind of kept file is one more
     // step here.
     try {
-        if (FFetchesRates)
-            RefreshRates(FConfig, FNow, session);
+        RefreshRates(FConfig, FNow, session, FMode);
     } catch (...) {
     }
     Over(TDataKind::Rates);
+    // A check asks for rates alone: the banner keeps its own eight hours.
+    if (FMode == TRefreshMode::Check) {
+        Over(TDataKind::Banner);
+        Finished(QString());
+        return;
+    }
     QString fault;
     try {
         RefreshBanner(FConfig, FNow, session);
@@ -106,10 +136,9 @@ void TDownload::ExecuteWorld()
     // A session of its own: a maker's server that found no answer or spent
     // the time does not keep the UN's table from being tried. The stop is
     // the refresh's, shared with the other worker.
-    TRefreshSession session(FTime, SessionOptions(), FWrite,
-                            [this](TDataKind kind) { Arrived(kind); });
+    TRefreshSession session = Session();
     try {
-        RefreshWorldRates(FConfig, FNow, session);
+        RefreshWorldRates(FConfig, FNow, session, FMode);
     } catch (...) {
     }
     Over(TDataKind::WorldRates);

@@ -23,14 +23,18 @@ struct TRefreshListener
     std::function<void(TDataKind kind)> Arrived; // a new file of that kind is whole on disk
     std::function<void(TDataKind kind)> Over;    // that kind's fetch has ended, whatever it brought
     std::function<void()> Ended;                 // the whole refresh has ended
+    // How a source's check ended (a start's refresh tells the sources it
+    // asked, a check all of them); never after a close.
+    std::function<void(const TSourceCheck &check)> Checked = {};
 };
 
-// A start's online refresh: the rates, then the banner, in one session on
-// a thread of its own, and beside them the UN's table in another session on
-// a second thread; both share one stop. Destroying it stops both before it
-// waits for either: a transfer ends at once in any phase, a write under way
-// is finished, no fetch or write begins after it, and the threads are
-// joined.
+// An online refresh: the rates, then the banner, in one session on a thread
+// of its own, and beside them the UN's table in another session on a
+// second thread; both share one stop. A start's refresh fetches what is due;
+// a check (TRefreshMode::Check) asks every source whatever its age, and
+// leaves the banner. Destroying it stops both before it waits for either: a
+// transfer ends at once in any phase, a write under way is finished, no
+// fetch or write begins after it, and the threads are joined.
 class TDownload
 {
 public:
@@ -38,7 +42,7 @@ public:
     // counts as ended at once.
     TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
               const TDownloadOptions &options, TWriteFile write, QObject *receiver,
-              TRefreshListener listener);
+              TRefreshListener listener, TRefreshMode mode = TRefreshMode::Start);
     ~TDownload();
     TDownload(const TDownload &) = delete;
     TDownload &operator=(const TDownload &) = delete;
@@ -61,6 +65,12 @@ public:
     // replaced or that has no address is not fetched.
     bool FetchesRates() const { return FFetchesRates; }
 
+    TRefreshMode Mode() const { return FMode; }
+
+    // How each source's check ended so far, in the order they ended: whole
+    // once the refresh has ended, heard or not.
+    std::vector<TSourceCheck> Checks();
+
     // The error that ended the banner's part (a counter that is no number);
     // empty for none. Read it once the refresh has ended.
     QString Fault();
@@ -72,6 +82,8 @@ private:
     TDownloadOptions SessionOptions() const;
     void Arrived(TDataKind kind);
     void Over(TDataKind kind);
+    void Checked(const TSourceCheck &check);
+    TRefreshSession Session();
     // A worker's end, with the banner's error (none from the UN's worker).
     void Finished(const std::optional<QString> &fault);
     void Announce(std::function<void()> what);
@@ -83,7 +95,8 @@ private:
     const TWriteFile FWrite;
     QObject *const FReceiver;
     const TRefreshListener FListener;
-    const bool FFetchesRates = RatesFetchDue(FConfig, FNow);
+    const TRefreshMode FMode;
+    const bool FFetchesRates = RatesFetchDue(FConfig, FNow, FMode);
 
     std::mutex FMutex;
     std::condition_variable FEndedSignal;
@@ -91,6 +104,7 @@ private:
     bool FEnded = false;
     QString FFault;
     std::vector<TDataKind> FEndedFetches; // the kinds whose fetch is over
+    std::vector<TSourceCheck> FChecks;
     int FRunning;                         // workers not yet finished
     // The one stop of both workers and their sessions: the threads' own
     // stops would be asked one at a time as each thread goes, and a worker

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/TConverter.h"
+#include "core/TSourceCheck.h"
 #include "core/U_DateTime.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 
 #include <optional>
+#include <vector>
 
 // One chosen currency as the update label sees it: its code as the rate
 // line writes it, and where its rate came from.
@@ -27,6 +30,20 @@ enum class TRateCheck {
     Current, // the rates shown were the newest to be had
     Failed,  // no answer, or nothing that could be used
 };
+
+// How a check the user asked for ended, as the label tells it.
+struct TCheckNote
+{
+    TRateCheck Result = TRateCheck::Current;
+    QTime At;             // when it ended, on the user's clock
+    TSourceCheck Failure; // for Failed: the source's check that failed
+    friend bool operator==(const TCheckNote &, const TCheckNote &) = default;
+};
+
+// What the sources' checks come to: Newer when any brought a newer table;
+// otherwise as the central bank's check ended (the UN's when the rates were
+// not asked): Current, or Failed with that check.
+TCheckNote CheckNoteOf(const std::vector<TSourceCheck> &checks, QTime at);
 
 // What the update label says, without the label: the edition's prefix, the
 // rate file's date in the user's formats, a note for each chosen currency
@@ -52,7 +69,10 @@ public:
     // their age in days.
     bool SetRatesDay(QDate ratesDay, QDate utcToday);
     // How the last check the user asked for ended; nothing: none was asked.
-    bool SetCheckOutcome(std::optional<TRateCheck> outcome);
+    bool SetCheckOutcome(std::optional<TCheckNote> outcome);
+    // That outcome as the text ends with it (" · nothing newer (checked
+    // 7:12 AM)"); empty for none.
+    QString CheckOutcomeText() const;
 
     bool Checking() const { return FChecking; }
     // The note on the chosen currencies' UN rates, as the text has it
@@ -68,5 +88,5 @@ private:
     QString FWorldNote; // made when the choice changes, not per text
     bool FChecking = false;
     std::optional<qint64> FRatesAgeDays;
-    std::optional<TRateCheck> FCheckOutcome;
+    std::optional<TCheckNote> FCheckOutcome;
 };

@@ -52,6 +52,24 @@ TResultNotice::TResultNotice(QLineEdit *result, std::function<QString()> message
     connect(&FPause, &QTimer::timeout, this, &TResultNotice::Appear);
 }
 
+TResultNotice::TResultNotice(QWidget *window) : QWidget(window)
+{
+    InstallFactoryOnce<&NoticeFactory>();
+    setObjectName(QStringLiteral("CheckNotice"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
+    hide();
+    ForgetOtherInterface<TNoticeAccessible>(this);
+}
+
+void TResultNotice::Say(const QString &message)
+{
+    hide();
+    setAccessibleName(message);
+    show();
+}
+
 void TResultNotice::Expect()
 {
     // The start-up conversion, before the window shows, is not the user's.

@@ -25,12 +25,18 @@ class TResultNotice : public QWidget
 
 public:
     TResultNotice(QLineEdit *result, std::function<QString()> message);
+    // A notification of the window that follows no field: it appears only
+    // when told to Say something.
+    explicit TResultNotice(QWidget *window);
 
     // Something the message tells changed although the result's text did
     // not (a currency chosen at a UN rate while the amount stays 0.00): the
     // notification appears after the pause all the same, once with a change
     // of the text in that pause.
     void Expect();
+    // Appears at once with the message, wherever the focus is: a screen
+    // reader hears it once.
+    void Say(const QString &message);
 
 private:
     void Appear();

@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QLabel>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <utility>
@@ -69,10 +71,13 @@ void TForm2::FormCreate()
     ed1Change(this);
     ShowUpdateDate();
     DrawBannerFile();
+    if (!FRefresh)
+        ArmAutoCheck();
 }
 
 void TForm2::FormDestroy()
 {
+    FAutoCheck.stop();
     // A refresh still waiting for the network is stopped: its transfer
     // ends at once, a write under way is finished, and nothing more is
     // written or announced.
@@ -85,13 +90,7 @@ void TForm2::RefreshOnlineData()
     if (!OnlineRefreshDue(FPaths, now, !FOptions.WorldRatesUrl.isEmpty()))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
-    FRefresh = std::make_unique<TDownload>(
-        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl}, now,
-        FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
-        TRefreshListener{
-            [this](TDataKind kind) { Announced([this, kind] { FileReplaced(kind); }); },
-            [this](TDataKind kind) { Announced([this, kind] { FetchOver(kind); }); },
-            [this] { Announced([this] { EndRefresh(); }); }});
+    FRefresh = MakeRefresh(now, TRefreshMode::Start);
     // The start waits no longer than its budget, counted from the process's
     // start, whatever the network or the disk does.
     if (!FRefresh->WaitUntil(started + FOptions.StartUpTime) && FRefresh->Listen()) {
@@ -106,10 +105,26 @@ void TForm2::RefreshOnlineData()
     }
     // Ended in time: the start goes on with what it fetched. A broken
     // advertisement is reported but must not stop the start-up.
+    RecordChecks(FRefresh->Checks());
     const QString fault = FRefresh->Fault();
     FRefresh.reset();
     if (!fault.isEmpty())
         Guarded([&] { throw TError(fault); });
+}
+
+std::unique_ptr<TDownload> TForm2::MakeRefresh(TInstant now, TRefreshMode mode)
+{
+    return std::make_unique<TDownload>(
+        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl}, now,
+        FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
+        TRefreshListener{
+            [this](TDataKind kind) { Announced([this, kind] { FileReplaced(kind); }); },
+            [this](TDataKind kind) { Announced([this, kind] { FetchOver(kind); }); },
+            [this] { Announced([this] { EndRefresh(); }); },
+            [this](const TSourceCheck &check) {
+                Announced([this, check] { RecordChecks({check}); });
+            }},
+        mode);
 }
 
 void TForm2::Announced(std::function<void()> handler)
@@ -145,9 +160,116 @@ void TForm2::FetchOver(TDataKind kind)
 
 void TForm2::EndRefresh()
 {
+    if (FRefresh && FRefresh->Mode() == TRefreshMode::Check) {
+        EndCheck();
+        return;
+    }
     // The thread has ended or is about to: waiting for it costs nothing.
+    if (FRefresh)
+        RecordChecks(FRefresh->Checks());
     FRefresh.reset();
+    ArmAutoCheck();
     emit RefreshEnded();
+}
+
+bool TForm2::CheckNow()
+{
+    return StartCheck(true);
+}
+
+bool TForm2::StartCheck(bool asked)
+{
+    // One at a time, and not while the start's refresh still runs.
+    if (FRefresh)
+        return false;
+    const TInstant now = CurrentTime();
+    // Asked again at once, the last check's outcome is the answer: no
+    // server is asked twice a minute.
+    if (asked && FCheckEnded && FCheckNote && now >= *FCheckEnded
+        && now - *FCheckEnded < CheckAgainAfter) {
+        FUpdateNote.SetCheckOutcome(FCheckNote);
+        ShowUpdateDate();
+        SayCheckOutcome();
+        return false;
+    }
+    FAutoCheck.stop();
+    FCheckAsked = asked;
+    if (asked)
+        FUpdateNote.SetCheckOutcome(std::nullopt);
+    FRefresh = MakeRefresh(now, TRefreshMode::Check);
+    emit CheckStarted();
+    const bool running = FRefresh->Listen();
+    // What was written before the window listened is taken in now; what
+    // comes later is heard.
+    for (const TDataKind kind : FRefresh->ArrivedUnheard())
+        FileReplaced(kind);
+    if (!running) {
+        EndCheck();
+        return true;
+    }
+    FUpdateNote.SetChecking(FRefresh->FetchesRates() && !FRefresh->FetchEnded(TDataKind::Rates));
+    ShowUpdateDate();
+    return true;
+}
+
+void TForm2::EndCheck()
+{
+    const std::vector<TSourceCheck> checks = FRefresh->Checks();
+    FRefresh.reset();
+    RecordChecks(checks);
+    FCheckEnded = CurrentTime();
+    const QDateTime ended = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(FCheckEnded->time_since_epoch())
+            .count());
+    FCheckNote = CheckNoteOf(checks, ended.time());
+    FUpdateNote.SetChecking(false);
+    if (FCheckAsked)
+        FUpdateNote.SetCheckOutcome(FCheckNote);
+    ShowUpdateDate();
+    if (std::exchange(FCheckAsked, false))
+        SayCheckOutcome();
+    ArmAutoCheck();
+    emit CheckEnded();
+}
+
+void TForm2::RecordChecks(const std::vector<TSourceCheck> &checks)
+{
+    for (const TSourceCheck &check : checks)
+        FLastChecks[check.Source] = check;
+}
+
+std::optional<TSourceCheck> TForm2::LastCheck(TRateSource source) const
+{
+    const auto found = FLastChecks.find(source);
+    return found == FLastChecks.end() ? std::nullopt : std::optional(found->second);
+}
+
+void TForm2::ArmAutoCheck()
+{
+    // Due when the rates pass the age, counted from the rate file's date,
+    // which every refresh that kept rates sets anew; rates that stay older
+    // (no network) are asked for again after an hour, not at once.
+    using std::chrono::milliseconds;
+    const milliseconds age = FOptions.AutoCheckAge;
+    const milliseconds floor = std::min<milliseconds>(age, std::chrono::hours(1));
+    const TDateTime fileDate = GetRateFileDate();
+    milliseconds delay = floor;
+    if (fileDate != 0) {
+        const double elapsed = (LocalDateTime(CurrentTime()) - fileDate) * 86400000.0;
+        delay = std::clamp(age - milliseconds(qint64(std::clamp(elapsed, -1e12, 1e12))), floor,
+                           age);
+    }
+    FAutoCheck.start(int(std::min<qint64>(delay.count(), std::numeric_limits<int>::max())));
+}
+
+void TForm2::SayCheckOutcome()
+{
+    // Heard as the label ends, without the dot that sets it off.
+    QString message = FUpdateNote.CheckOutcomeText().trimmed();
+    if (message.startsWith(u'·'))
+        message = message.sliced(1).trimmed();
+    if (FCheckNotice && !message.isEmpty())
+        FCheckNotice->Say(message);
 }
 
 void TForm2::TakeNewRates()

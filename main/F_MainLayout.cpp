@@ -5,6 +5,7 @@
 #include "controls/TAmountEdit.h"
 #include "controls/TCurrencyPicker.h"
 #include "controls/TImage.h"
+#include "controls/TResultNotice.h"
 #include "controls/TSpinButton.h"
 #include "controls/U_Accessible.h"
 #include "controls/U_Dialogs.h"
@@ -136,6 +137,8 @@ void TForm2::DescribeControls()
     MarkAsFrame(this);
     MarkAsLink(Image4, [this] { Guarded([this] { Image4Click(Image4); }); });
     Describe(Image4, edition.Banner);
+    // The outcome of a check the user asked for is heard once, as it ends.
+    FCheckNotice = new TResultNotice(this);
 }
 
 void TForm2::WireEvents()
@@ -165,6 +168,13 @@ void TForm2::WireEvents()
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this,
             [this] { Guarded([this] { SpeedButton1Click(SpeedButton1); }); });
+    // F5 checks for newer rates from anywhere in the window, as a browser
+    // reloads.
+    auto *check = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    check->setContext(Qt::WindowShortcut);
+    connect(check, &QShortcut::activated, this, [this] { Guarded([this] { CheckNow(); }); });
+    FAutoCheck.setSingleShot(true);
+    connect(&FAutoCheck, &QTimer::timeout, this, [this] { Guarded([this] { StartCheck(false); }); });
 }
 
 void TForm2::changeEvent(QEvent *event)

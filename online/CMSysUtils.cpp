@@ -57,8 +57,23 @@ TDownloadOptions TDownload::SessionOptions() const
 
 void TDownload::Arrived(TDataKind kind)
 {
-    if (FListener.Arrived)
-        Announce([arrived = FListener.Arrived, kind] { arrived(kind); });
+    // Kept or told in one step: a file is either heard of or among the
+    // unheard ones, never both.
+    const std::lock_guard lock(FMutex);
+    if (!FListening) {
+        if (std::find(FUnheard.begin(), FUnheard.end(), kind) == FUnheard.end())
+            FUnheard.push_back(kind);
+    } else if (FListener.Arrived) {
+        QMetaObject::invokeMethod(
+            FReceiver, [arrived = FListener.Arrived, kind] { arrived(kind); },
+            Qt::QueuedConnection);
+    }
+}
+
+std::vector<TDataKind> TDownload::ArrivedUnheard()
+{
+    const std::lock_guard lock(FMutex);
+    return FUnheard;
 }
 
 void TDownload::Over(TDataKind kind)
@@ -158,15 +173,6 @@ void TDownload::Finished(const std::optional<QString> &fault)
             QMetaObject::invokeMethod(FReceiver, FListener.Ended, Qt::QueuedConnection);
     }
     FEndedSignal.notify_all();
-}
-
-void TDownload::Announce(std::function<void()> what)
-{
-    // The lock is held only to post, never while a file is written, so a
-    // window that listens never waits for the disk.
-    const std::lock_guard lock(FMutex);
-    if (FListening)
-        QMetaObject::invokeMethod(FReceiver, std::move(what), Qt::QueuedConnection);
 }
 
 bool TDownload::WaitUntil(std::chrono::steady_clock::time_point moment)

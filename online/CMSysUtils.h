@@ -56,6 +56,10 @@ public:
     // already ended: nothing will be heard.
     bool Listen();
 
+    // The kinds whose file arrived before Listen, in order: the listener
+    // takes those in itself (a check that writes before it is heard).
+    std::vector<TDataKind> ArrivedUnheard();
+
     // Whether that kind's fetch is over, whatever it brought: one that ended
     // before Listen is not heard of.
     bool FetchEnded(TDataKind kind);
@@ -86,7 +90,6 @@ private:
     TRefreshSession Session();
     // A worker's end, with the banner's error (none from the UN's worker).
     void Finished(const std::optional<QString> &fault);
-    void Announce(std::function<void()> what);
 
     const TOnlineConfig FConfig;
     const TInstant FNow;
@@ -105,6 +108,7 @@ private:
     QString FFault;
     std::vector<TDataKind> FEndedFetches; // the kinds whose fetch is over
     std::vector<TSourceCheck> FChecks;
+    std::vector<TDataKind> FUnheard; // files that arrived before Listen
     int FRunning;                         // workers not yet finished
     // The one stop of both workers and their sessions: the threads' own
     // stops would be asked one at a time as each thread goes, and a worker

@@ -16,8 +16,8 @@
 #include "online/U_banner.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <algorithm>
@@ -256,8 +256,8 @@ void TForm2::ArmAutoCheck()
     milliseconds delay = floor;
     if (fileDate != 0) {
         const double elapsed = (LocalDateTime(CurrentTime()) - fileDate) * 86400000.0;
-        delay = std::clamp(age - milliseconds(qint64(std::clamp(elapsed, -1e12, 1e12))), floor,
-                           age);
+        delay =
+            std::clamp(age - milliseconds(qint64(std::clamp(elapsed, -1e12, 1e12))), floor, age);
     }
     FAutoCheck.start(int(std::min<qint64>(delay.count(), std::numeric_limits<int>::max())));
 }

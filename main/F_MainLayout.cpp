@@ -174,7 +174,8 @@ void TForm2::WireEvents()
     check->setContext(Qt::WindowShortcut);
     connect(check, &QShortcut::activated, this, [this] { Guarded([this] { CheckNow(); }); });
     FAutoCheck.setSingleShot(true);
-    connect(&FAutoCheck, &QTimer::timeout, this, [this] { Guarded([this] { StartCheck(false); }); });
+    connect(&FAutoCheck, &QTimer::timeout, this,
+            [this] { Guarded([this] { StartCheck(false); }); });
 }
 
 void TForm2::changeEvent(QEvent *event)

@@ -109,7 +109,7 @@ private:
     std::vector<TDataKind> FEndedFetches; // the kinds whose fetch is over
     std::vector<TSourceCheck> FChecks;
     std::vector<TDataKind> FUnheard; // files that arrived before Listen
-    int FRunning;                         // workers not yet finished
+    int FRunning;                    // workers not yet finished
     // The one stop of both workers and their sessions: the threads' own
     // stops would be asked one at a time as each thread goes, and a worker
     // would go on fetching and writing while the close waits for the other.

@@ -220,9 +220,9 @@ bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &se
     const bool same = KeptBytes(file.Read, RateFileMaxSize) == *body;
     // The same rates are written again all the same: the file's date is
     // when they were last found current, and its eight hours start anew.
-    return KeepChecked(session, TDataKind::Rates, file.Write, *body,
-                       session.Check(source, now,
-                                     same ? TCheckResult::Current : TCheckResult::Newer, day));
+    return KeepChecked(
+        session, TDataKind::Rates, file.Write, *body,
+        session.Check(source, now, same ? TCheckResult::Current : TCheckResult::Newer, day));
 }
 
 TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
@@ -246,9 +246,8 @@ bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSessio
         session.Report(session.Check(source, now, TCheckResult::Skipped));
         return false;
     }
-    std::optional<TWorldTable> kept = mode == TRefreshMode::Check
-                                          ? ReadWorldRatesFile(file.Read)
-                                          : WorldTableDue(file.Read, now);
+    std::optional<TWorldTable> kept =
+        mode == TRefreshMode::Check ? ReadWorldRatesFile(file.Read) : WorldTableDue(file.Read, now);
     if (!kept)
         return false;
     if (!session.MakeWriteFolder(file)) {

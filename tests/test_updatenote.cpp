@@ -122,8 +122,9 @@ private slots:
             "Letztes Kurs-Update: 12/30/1899 (Suche nach neueren Kursen …)");
         const QLocale de(QLocale::German, QLocale::Germany);
         row("a check that found nothing newer", de, midnight, Own("EUR"), Own("USD"), false,
-            Note(TRateCheck::Current), "Last conversion rate update: 06.07.2026 · nothing newer "
-                                       "(checked 07:12)",
+            Note(TRateCheck::Current),
+            "Last conversion rate update: 06.07.2026 · nothing newer "
+            "(checked 07:12)",
             "Letztes Kurs-Update: 06.07.2026 · nichts Neueres (geprüft 07:12)");
         row("a check that brought newer rates, after the UN note", de, midnight, Un("ARS"),
             Own("EUR"), false, Note(TRateCheck::Newer),
@@ -139,8 +140,7 @@ private slots:
             "Letztes Kurs-Update: 06.07.2026 · Prüfung fehlgeschlagen: der Server antwortete 503 "
             "(07:12)");
         row("no connection", de, midnight, Own("EUR"), Own("USD"), false,
-            Note(TRateCheck::Failed,
-                 Ended(TRateSource::CentralBank, TCheckResult::NoConnection)),
+            Note(TRateCheck::Failed, Ended(TRateSource::CentralBank, TCheckResult::NoConnection)),
             "Last conversion rate update: 06.07.2026 · check failed: no connection (07:12)",
             "Letztes Kurs-Update: 06.07.2026 · Prüfung fehlgeschlagen: keine Verbindung (07:12)");
         row("an answer that held no rates", de, midnight, Own("EUR"), Own("USD"), false,

@@ -17,6 +17,7 @@
 #include "core/U_WorldRates.h"
 #include "online/U_Refresh.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
@@ -126,6 +127,8 @@ void TestCheck::rateCheckOutcomes_data()
     QTest::newRow("a server that stalls") << OldRates << "/stall" << R::TimedOut << 0 << 0;
     QTest::newRow("a web page") << OldRates << "/portal" << R::Refused << 0 << 0;
     QTest::newRow("a body cut short") << OldRates << "/truncated" << R::Refused << 0 << 0;
+    QTest::newRow("a body past the cap") << OldRates << "/endless" << R::Refused << 0 << 0;
+    QTest::newRow("redirects without end") << OldRates << "/redirect-loop" << R::Refused << 0 << 0;
     QTest::newRow("connection refused") << OldRates << "" << R::NoConnection << 0 << 0;
 }
 
@@ -295,6 +298,12 @@ void TestCheck::f5TakesNewRatesInPlace()
     auto *notice = form.findChild<TResultNotice *>(QStringLiteral("CheckNotice"));
     QVERIFY(notice);
     QCOMPARE(notice->accessibleName(), told);
+    // Read as a notification that has appeared: a screen reader speaks it.
+    QVERIFY(notice->isVisible());
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(notice);
+    QVERIFY(heard);
+    QCOMPARE(heard->role(), QAccessible::Notification);
+    QCOMPARE(heard->text(QAccessible::Name), told);
 
     // Again at once: no request, the same answer.
     notice->setAccessibleName(QString());
@@ -409,11 +418,12 @@ void TestCheck::closeDuringAStalledCheck()
     QTRY_COMPARE(server->RequestCount(), 1);
     QVERIFY(form->lab_update->text().endsWith(QStringLiteral(" (checking for newer rates…)")));
 
+    // Measured for the record, not held to a bound: the suite's machine may
+    // be busy.
     QElapsedTimer close;
     close.start();
     form.reset();
-    const qint64 closed = close.elapsed();
-    qInfo("the close during a stalled check took %lld ms", closed);
+    qInfo("the close during a stalled check took %.3f ms", double(close.nsecsElapsed()) / 1e6);
     QTest::qWait(600);
     QCOMPARE(server->RequestCount(), 1);
     QCOMPARE(ended.count(), 0);

@@ -208,8 +208,8 @@ private slots:
                                  << QStringList{"BESCHREIBUNG"};
         QTest::newRow("German") << "share/man/de/man1/vallumo-de.1.gz"
                                 << (addresses
-                                    + QStringList{".SH BESCHREIBUNG", ".SH TASTEN", ".B F1", ".B F5",
-                                                  "Alt+Pfeil runter", "F4", "Rücktaste",
+                                    + QStringList{".SH BESCHREIBUNG", ".SH TASTEN", ".B F1",
+                                                  ".B F5", "Alt+Pfeil runter", "F4", "Rücktaste",
                                                   "Regionaleinstellungen", ".SH NETZ", "count.txt",
                                                   "Währungsrechner"})
                                 << QStringList{".SH DESCRIPTION", ".SH KEYS", "currency",

@@ -194,8 +194,8 @@ bool TForm2::StartCheck(bool asked)
     }
     FAutoCheck.stop();
     FCheckAsked = asked;
-    if (asked)
-        FUpdateNote.SetCheckOutcome(std::nullopt);
+    // The last outcome said is not this check's, whoever began it.
+    FUpdateNote.SetCheckOutcome(std::nullopt);
     FRefresh = MakeRefresh(now, TRefreshMode::Check);
     emit CheckStarted();
     const bool running = FRefresh->Listen();

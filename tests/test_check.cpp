@@ -97,6 +97,7 @@ private slots:
     void rateCheckOutcomes();
     void worldCheckOutcomes_data();
     void worldCheckOutcomes();
+    void bodyThatCannotBeWritten();
     void checkWithoutAnAddressIsSkipped();
     void f5TakesNewRatesInPlace();
     void f5TellsAFailure();
@@ -236,6 +237,28 @@ void TestCheck::worldCheckOutcomes()
     } else {
         QCOMPARE(check.Day, firstOfMonth);
     }
+}
+
+// A good body that cannot be written is not kept, and says so; the old
+// file stays.
+void TestCheck::bodyThatCannotBeWritten()
+{
+    TTestHttpServer server;
+    TestRoutes::ServeBody(server, "/ezb/c_rates.php", NewRates);
+    server.Start();
+    TProgramFolder folder;
+    folder.WriteRates(OldRates);
+    const TOnlineConfig config{server.Url(), QString(), ResolveDataPaths(folder.ExecutablePath())};
+    std::vector<TSourceCheck> checks;
+    TRefreshSession session(
+        DefaultRefreshTime, QuickDownloadOptions(),
+        [](const QString &, const QByteArray &) { return false; }, {},
+        [&checks](const TSourceCheck &check) { checks.push_back(check); });
+    QVERIFY(!RefreshRates(config, Now(), session, TRefreshMode::Check));
+    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(checks.size(), std::size_t(1));
+    QCOMPARE(checks.front().Result, TCheckResult::NotKept);
+    QCOMPARE(ReadWholeFile(folder.RateFile()), OldRates);
 }
 
 // No address, or a place that cannot be replaced, asks nothing and says so.

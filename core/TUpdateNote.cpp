@@ -70,8 +70,10 @@ TCheckNote CheckNoteOf(const std::vector<TSourceCheck> &checks, QTime at)
                 return &check;
         return nullptr;
     };
+    // The history draws no rate the window converts at: only the rate file
+    // and the UN table make newer rates.
     for (const TSourceCheck &check : checks)
-        if (check.Result == TCheckResult::Newer) {
+        if (check.Result == TCheckResult::Newer && check.Source != TRateSource::History) {
             note.Result = TRateCheck::Newer;
             return note;
         }

@@ -40,7 +40,8 @@ struct TCheckNote
     friend bool operator==(const TCheckNote &, const TCheckNote &) = default;
 };
 
-// What the sources' checks come to: Newer when any brought a newer table;
+// What the sources' checks come to: Newer when the rate file's or the UN's
+// brought a newer table;
 // otherwise as the central bank's check ended (the UN's when the rates were
 // not asked): Current, or Failed with that check.
 TCheckNote CheckNoteOf(const std::vector<TSourceCheck> &checks, QTime at);

@@ -231,6 +231,9 @@ private slots:
         QTest::newRow("no rate address: the UN's check")
             << std::vector{bank(R::Skipped), world(R::Refused)}
             << Note(TRateCheck::Failed, world(R::Refused));
+        QTest::newRow("a newer history alone")
+            << std::vector{bank(R::Current), Ended(TRateSource::History, R::Newer)}
+            << Note(TRateCheck::Current);
         QTest::newRow("nothing to ask")
             << std::vector{bank(R::Skipped)} << Note(TRateCheck::Failed, bank(R::Skipped));
     }

@@ -19,6 +19,17 @@ struct TEditionTexts
     QString NoRatesMessage;    // information box when there is no rate file
     QString UpdatePrefix;      // prefix of the update label
     QString UpdateChecking;    // its ending while newer rates may still come
+    // Its ending after a check the user asked for (F5): %1 the time it
+    // ended; for a failure %1 why (one of the reasons below), %2 the time.
+    QString CheckNewer;
+    QString CheckCurrent;
+    QString CheckFailed;
+    QString CheckNoConnection;
+    QString CheckTimedOut;
+    QString CheckHttpStatus; // %1 the status
+    QString CheckRefused;
+    QString CheckNotKept;
+    QString CheckSkipped;
     QString EuroLine;          // the rate table's own first line
     QChar ForeignSeparator;    // decimal separator turned into...
     QChar OwnSeparator;        // ...this one when the rate file is loaded

@@ -87,10 +87,66 @@ bool TUpdateNote::Old() const
     return RatesAgeDays() || worldOld(FFirst) || worldOld(FSecond);
 }
 
-bool TUpdateNote::SetCheckOutcome(std::optional<TRateCheck> outcome)
+TCheckNote CheckNoteOf(const std::vector<TSourceCheck> &checks, QTime at)
 {
-    FCheckOutcome = outcome;
-    return false;
+    TCheckNote note;
+    note.At = at;
+    const auto find = [&checks](TRateSource source) -> const TSourceCheck * {
+        for (const TSourceCheck &check : checks)
+            if (check.Source == source)
+                return &check;
+        return nullptr;
+    };
+    // The history draws no rate the window converts at: only the rate file
+    // and the UN table make newer rates.
+    for (const TSourceCheck &check : checks)
+        if (check.Result == TCheckResult::Newer && check.Source != TRateSource::History) {
+            note.Result = TRateCheck::Newer;
+            return note;
+        }
+    // The rate file's check speaks for the rates shown; the UN's only when
+    // the rates were not asked.
+    const TSourceCheck *deciding = find(TRateSource::CentralBank);
+    if (const TSourceCheck *world = find(TRateSource::World);
+        world && world->Result != TCheckResult::Skipped
+        && (!deciding || deciding->Result == TCheckResult::Skipped))
+        deciding = world;
+    if (deciding && deciding->Result != TCheckResult::Current) {
+        note.Result = TRateCheck::Failed;
+        note.Failure = *deciding;
+    }
+    return note;
+}
+
+bool TUpdateNote::SetCheckOutcome(std::optional<TCheckNote> outcome)
+{
+    return std::exchange(FCheckOutcome, outcome) != outcome;
+}
+
+QString TUpdateNote::CheckOutcomeText() const
+{
+    if (!FCheckOutcome)
+        return QString();
+    const TEditionTexts &edition = Edition();
+    const QString at = FLocale.toString(FCheckOutcome->At, QLocale::ShortFormat);
+    switch (FCheckOutcome->Result) {
+    case TRateCheck::Newer: return edition.CheckNewer.arg(at);
+    case TRateCheck::Current: return edition.CheckCurrent.arg(at);
+    case TRateCheck::Failed: break;
+    }
+    const TSourceCheck &failure = FCheckOutcome->Failure;
+    QString why;
+    switch (failure.Result) {
+    case TCheckResult::Newer:
+    case TCheckResult::Current: break;
+    case TCheckResult::NoConnection: why = edition.CheckNoConnection; break;
+    case TCheckResult::TimedOut: why = edition.CheckTimedOut; break;
+    case TCheckResult::HttpStatus: why = edition.CheckHttpStatus.arg(failure.Status); break;
+    case TCheckResult::Refused: why = edition.CheckRefused; break;
+    case TCheckResult::NotKept: why = edition.CheckNotKept; break;
+    case TCheckResult::Skipped: why = edition.CheckSkipped; break;
+    }
+    return edition.CheckFailed.arg(why, at);
 }
 
 QString TUpdateNote::Text() const
@@ -99,5 +155,5 @@ QString TUpdateNote::Text() const
     const std::optional<qint64> age = RatesAgeDays();
     return edition.UpdatePrefix + FormatFileDate(FFileDate, FLocale)
            + (age ? edition.RatesAge.arg(*age) : QString()) + FWorldNote
-           + (FChecking ? edition.UpdateChecking : QString());
+           + (FChecking ? edition.UpdateChecking : QString()) + CheckOutcomeText();
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/TConverter.h"
+#include "core/TSourceCheck.h"
 #include "core/U_DateTime.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 
 #include <optional>
+#include <vector>
 
 // One chosen currency as the update label sees it: its code as the rate
 // line writes it, and where its rate came from.
@@ -27,6 +30,21 @@ enum class TRateCheck {
     Current, // the rates shown were the newest to be had
     Failed,  // no answer, or nothing that could be used
 };
+
+// How a check the user asked for ended, as the label tells it.
+struct TCheckNote
+{
+    TRateCheck Result = TRateCheck::Current;
+    QTime At;             // when it ended, on the user's clock
+    TSourceCheck Failure; // for Failed: the source's check that failed
+    friend bool operator==(const TCheckNote &, const TCheckNote &) = default;
+};
+
+// What the sources' checks come to: Newer when the rate file's or the UN's
+// brought a newer table;
+// otherwise as the central bank's check ended (the UN's when the rates were
+// not asked): Current, or Failed with that check.
+TCheckNote CheckNoteOf(const std::vector<TSourceCheck> &checks, QTime at);
 
 // What the update label says, without the label: the edition's prefix, the
 // rate file's date in the user's formats and, when its rates are more than
@@ -52,9 +70,11 @@ public:
     // The day the rates shown are of, and today, both in universal time:
     // the rate file's age, and what the UN rates' ages count from.
     bool SetRatesDay(QDate ratesDay, QDate utcToday);
-    // Room for what the label is to say next, not shown yet: how the last
-    // check the user asked for ended; nothing: none was asked.
-    bool SetCheckOutcome(std::optional<TRateCheck> outcome);
+    // How the last check the user asked for ended; nothing: none was asked.
+    bool SetCheckOutcome(std::optional<TCheckNote> outcome);
+    // That outcome as the text ends with it (" · nothing newer (checked
+    // 7:12 AM)"); empty for none.
+    QString CheckOutcomeText() const;
 
     // The most days a rate file may be behind today and still read as
     // fresh: the bank's longest pause between two working days, and a
@@ -82,5 +102,5 @@ private:
     bool FChecking = false;
     QDate FRatesDay;
     QDate FToday;
-    std::optional<TRateCheck> FCheckOutcome;
+    std::optional<TCheckNote> FCheckOutcome;
 };

@@ -72,10 +72,13 @@ void TForm2::FormCreate()
     ed1Change(this);
     ShowUpdateDate();
     DrawBannerFile();
+    if (!FRefresh)
+        ArmAutoCheck();
 }
 
 void TForm2::FormDestroy()
 {
+    FAutoCheck.stop();
     // A refresh still waiting for the network is stopped: its transfer
     // ends at once, a write under way is finished, and nothing more is
     // written or announced.
@@ -89,17 +92,11 @@ void TForm2::RefreshOnlineData()
                           !FOptions.HistoryUrl.isEmpty()))
         return;
     const auto started = FOptions.Started.value_or(std::chrono::steady_clock::now());
-    FRefresh = std::make_unique<TDownload>(
-        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl,
-                      FOptions.HistoryUrl},
-        now, FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
-        TRefreshListener{
-            [this](TDataKind kind) { Announced([this, kind] { FileReplaced(kind); }); },
-            [this](TDataKind kind) { Announced([this, kind] { FetchOver(kind); }); },
-            [this] { Announced([this] { EndRefresh(); }); }});
+    FRefresh = MakeRefresh(now, TRefreshMode::Start);
     // The start waits no longer than its budget, counted from the process's
-    // start, whatever the network or the disk does.
-    if (!FRefresh->WaitUntil(started + FOptions.StartUpTime) && FRefresh->Listen()) {
+    // start, whatever the network or the disk does. The history's fetch is
+    // not waited for: no start is slower for it.
+    if (!FRefresh->WaitForRatesUntil(started + FOptions.StartUpTime) && FRefresh->Listen()) {
         // Not yet: the window opens with the files as they are and takes in
         // what comes later; what fails then shows nothing. The label says it
         // checks only while a rate fetch runs: none may have been made (the
@@ -110,11 +107,32 @@ void TForm2::RefreshOnlineData()
         return;
     }
     // Ended in time: the start goes on with what it fetched. A broken
-    // advertisement is reported but must not stop the start-up.
+    // advertisement is reported but must not stop the start-up. A history
+    // still on its way goes on behind the window; heard from here on, its
+    // check is recorded once as it ends, or now if it ended meanwhile.
+    const bool historyGoesOn = FRefresh->Listen();
+    RecordChecks(FRefresh->Checks());
     const QString fault = FRefresh->Fault();
-    FRefresh.reset();
+    if (!historyGoesOn)
+        FRefresh.reset();
     if (!fault.isEmpty())
         Guarded([&] { throw TError(fault); });
+}
+
+std::unique_ptr<TDownload> TForm2::MakeRefresh(TInstant now, TRefreshMode mode)
+{
+    return std::make_unique<TDownload>(
+        TOnlineConfig{FOptions.ServerUrl, FOptions.RatesUrl, FPaths, FOptions.WorldRatesUrl,
+                      FOptions.HistoryUrl},
+        now, FOptions.RefreshTime, FOptions.Download, FOptions.WriteFile, this,
+        TRefreshListener{
+            [this](TDataKind kind) { Announced([this, kind] { FileReplaced(kind); }); },
+            [this](TDataKind kind) { Announced([this, kind] { FetchOver(kind); }); },
+            [this] { Announced([this] { EndRefresh(); }); },
+            [this](const TSourceCheck &check) {
+                Announced([this, check] { RecordChecks({check}); });
+            }},
+        mode);
 }
 
 void TForm2::Announced(std::function<void()> handler)
@@ -151,8 +169,15 @@ void TForm2::FetchOver(TDataKind kind)
 
 void TForm2::EndRefresh()
 {
+    if (FRefresh && FRefresh->Mode() == TRefreshMode::Check) {
+        EndCheck();
+        return;
+    }
     // The thread has ended or is about to: waiting for it costs nothing.
+    if (FRefresh)
+        RecordChecks(FRefresh->Checks());
     FRefresh.reset();
+    ArmAutoCheck();
     emit RefreshEnded();
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/TPickerModel.h"
 #include "core/TConverter.h"
+#include "core/TSourceCheck.h"
 #include "core/TUpdateNote.h"
 #include "core/U_DateTime.h"
 #include "core/U_Format.h"
@@ -11,10 +12,12 @@
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,6 +36,13 @@ class TResultNotice;
 // How long the start waits for its online refresh before the window opens
 // without it: a healthy network's refresh fits, and a user barely waits.
 inline constexpr std::chrono::milliseconds StartUpBudget{1000};
+
+// The age at which the open window checks for newer rates by itself: the
+// age at which a start would fetch them.
+inline constexpr std::chrono::milliseconds AutoCheckAge{std::chrono::hours(8)};
+// How soon a check asked again after one has ended asks no server but says
+// how that one ended.
+inline constexpr std::chrono::seconds CheckAgainAfter{60};
 
 // What the main window needs from outside: where the program lives, where it
 // fetches from, and the clock (tests run the whole start-up in a temporary
@@ -65,6 +75,10 @@ struct TMainOptions
     // time the application takes to set itself up counts too. Unset: the
     // start of the refresh.
     std::optional<std::chrono::steady_clock::time_point> Started;
+    // The rates' age at which the open window checks by itself (tests
+    // shorten it); no check comes sooner than this after the last refresh,
+    // nor sooner than an hour when the rates stay older.
+    std::chrono::milliseconds AutoCheckAge = ::AutoCheckAge;
 };
 
 // The calculator window. All start-up work runs in the constructor
@@ -112,6 +126,16 @@ public:
     QString GetPickedCode(int position) const;
     TDateTime GetRateFileDate() const;
 
+    // Checks for newer rates now, as F5 does: every source, whatever the
+    // age of its file; what comes is taken in as a late refresh's is, and
+    // the update label says how it ended. False when no check begins: one
+    // still runs (or the start's refresh), or one ended less than
+    // CheckAgainAfter ago, whose outcome the label then says again.
+    bool CheckNow();
+    // How each source's last check ended (the start's refresh's too);
+    // nothing when it was never asked.
+    std::optional<TSourceCheck> LastCheck(TRateSource source) const;
+
     // The controls, by their design names.
     QLabel *Image3 = nullptr;
     TImage *Image4 = nullptr;
@@ -130,6 +154,10 @@ signals:
     void BannerTaken();
     // That refresh has ended, whatever it brought.
     void RefreshEnded();
+    // A check for newer rates (CheckNow, or the open window's own once the
+    // rates are old) has begun, and has ended whatever it brought.
+    void CheckStarted();
+    void CheckEnded();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -148,6 +176,12 @@ private:
     void FileReplaced(TDataKind kind);
     void FetchOver(TDataKind kind);
     void EndRefresh();
+    std::unique_ptr<TDownload> MakeRefresh(TInstant now, TRefreshMode mode);
+    bool StartCheck(bool asked);
+    void EndCheck();
+    void RecordChecks(const std::vector<TSourceCheck> &checks);
+    void ArmAutoCheck();
+    void SayCheckOutcome();
     void TakeNewRates();
     void TakeNewBanner();
     TPickerEntry PickerEntry(int index) const;
@@ -192,6 +226,17 @@ private:
     // old: the label itself is not read out, and a user who cannot see its
     // colour must not take old rates for today's.
     TNotice *FAgeNotice = nullptr;
+
+    // The checks: whether the user asked for the one that runs, how each
+    // source's last one ended, when the last check ended and what it came
+    // to, the timer of the next one the window makes by itself, and the
+    // notification a screen reader hears the outcome by.
+    bool FCheckAsked = false;
+    std::map<TRateSource, TSourceCheck> FLastChecks;
+    std::optional<TInstant> FCheckEnded;
+    std::optional<TCheckNote> FCheckNote;
+    QTimer FAutoCheck;
+    TNotice *FCheckNotice = nullptr;
 
     std::function<TForm3 *()> FForm3;
     std::function<TForm4 *()> FForm4;

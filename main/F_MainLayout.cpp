@@ -256,6 +256,9 @@ void TForm2::DescribeControls()
     MarkAsLink(lab_update, [this] { Guarded([this] { lab_updateClick(lab_update); }); });
     lab_update->setAccessibleName(lab_update->text());
     lab_update->setAccessibleDescription(edition.UpdateLabel.Description);
+    // The outcome of a check the user asked for is heard once, as it ends.
+    FCheckNotice = new TNotice(this);
+    FCheckNotice->setObjectName(QStringLiteral("CheckNotice"));
 }
 
 void TForm2::WireEvents()
@@ -291,6 +294,14 @@ void TForm2::WireEvents()
     details->setContext(Qt::WindowShortcut);
     connect(details, &QShortcut::activated, this,
             [this] { Guarded([this] { lab_updateClick(lab_update); }); });
+    // F5 checks for newer rates from anywhere in the window, as a browser
+    // reloads.
+    auto *check = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    check->setContext(Qt::WindowShortcut);
+    connect(check, &QShortcut::activated, this, [this] { Guarded([this] { CheckNow(); }); });
+    FAutoCheck.setSingleShot(true);
+    connect(&FAutoCheck, &QTimer::timeout, this,
+            [this] { Guarded([this] { StartCheck(false); }); });
 }
 
 void TForm2::changeEvent(QEvent *event)

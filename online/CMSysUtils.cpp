@@ -17,11 +17,12 @@
 
 TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
                      const TDownloadOptions &options, TWriteFile write, QObject *receiver,
-                     TRefreshListener listener)
+                     TRefreshListener listener, TRefreshMode mode)
     : FConfig(config), FNow(now), FTime(time), FOptions(options), FWrite(std::move(write)),
-      FReceiver(receiver), FListener(std::move(listener)),
+      FReceiver(receiver), FListener(std::move(listener)), FMode(mode),
       FRunning(1 + (FConfig.WorldRatesUrl.isEmpty() ? 0 : 1)
-               + (FConfig.HistoryUrl.isEmpty() ? 0 : 1))
+               + (FConfig.HistoryUrl.isEmpty() ? 0 : 1)),
+      FAwaited(1 + (FConfig.WorldRatesUrl.isEmpty() ? 0 : 1))
 {
     // The UN's table comes from another host, on a worker of its own, so
     // that neither source's server, stalling or failing, delays the other's.
@@ -42,7 +43,7 @@ TDownload::TDownload(const TOnlineConfig &config, TInstant now, std::chrono::mil
         try {
             FHistoryThread = std::jthread([this] { ExecuteHistory(); });
         } catch (const std::system_error &) {
-            Finished(std::nullopt);
+            Finished(std::nullopt, false);
         }
     }
 }
@@ -69,8 +70,23 @@ TDownloadOptions TDownload::SessionOptions() const
 
 void TDownload::Arrived(TDataKind kind)
 {
-    if (FListener.Arrived)
-        Announce([arrived = FListener.Arrived, kind] { arrived(kind); });
+    // Kept or told in one step: a file is either heard of or among the
+    // unheard ones, never both.
+    const std::lock_guard lock(FMutex);
+    if (!FListening) {
+        if (std::find(FUnheard.begin(), FUnheard.end(), kind) == FUnheard.end())
+            FUnheard.push_back(kind);
+    } else if (FListener.Arrived) {
+        QMetaObject::invokeMethod(
+            FReceiver, [arrived = FListener.Arrived, kind] { arrived(kind); },
+            Qt::QueuedConnection);
+    }
+}
+
+std::vector<TDataKind> TDownload::ArrivedUnheard()
+{
+    const std::lock_guard lock(FMutex);
+    return FUnheard;
 }
 
 void TDownload::Over(TDataKind kind)
@@ -84,6 +100,32 @@ void TDownload::Over(TDataKind kind)
             FReceiver, [over = FListener.Over, kind] { over(kind); }, Qt::QueuedConnection);
 }
 
+void TDownload::Checked(const TSourceCheck &check)
+{
+    // Kept and told in one step, as Over.
+    const std::lock_guard lock(FMutex);
+    FChecks.push_back(check);
+    if (FListening && FListener.Checked)
+        QMetaObject::invokeMethod(
+            FReceiver, [checked = FListener.Checked, check] { checked(check); },
+            Qt::QueuedConnection);
+}
+
+std::vector<TSourceCheck> TDownload::Checks()
+{
+    const std::lock_guard lock(FMutex);
+    return FChecks;
+}
+
+TRefreshSession TDownload::Session()
+{
+    // Each worker's session reports what it kept and how each source's
+    // check ended; a new source's step only has to report.
+    return TRefreshSession(
+        FTime, SessionOptions(), FWrite, [this](TDataKind kind) { Arrived(kind); },
+        [this](const TSourceCheck &check) { Checked(check); });
+}
+
 bool TDownload::FetchEnded(TDataKind kind)
 {
     const std::lock_guard lock(FMutex);
@@ -92,16 +134,20 @@ bool TDownload::FetchEnded(TDataKind kind)
 
 void TDownload::ExecuteMaker()
 {
-    TRefreshSession session(FTime, SessionOptions(), FWrite,
-                            [this](TDataKind kind) { Arrived(kind); });
+    TRefreshSession session = Session();
     // A failed refresh changes nothing; a new kind of kept file is one more
     // step here.
     try {
-        if (FFetchesRates)
-            RefreshRates(FConfig, FNow, session);
+        RefreshRates(FConfig, FNow, session, FMode);
     } catch (...) {
     }
     Over(TDataKind::Rates);
+    // A check asks for rates alone: the banner keeps its own eight hours.
+    if (FMode == TRefreshMode::Check) {
+        Over(TDataKind::Banner);
+        Finished(QString());
+        return;
+    }
     QString fault;
     try {
         RefreshBanner(FConfig, FNow, session);
@@ -118,10 +164,9 @@ void TDownload::ExecuteWorld()
     // A session of its own: a maker's server that found no answer or spent
     // the time does not keep the UN's table from being tried. The stop is
     // the refresh's, shared with the other worker.
-    TRefreshSession session(FTime, SessionOptions(), FWrite,
-                            [this](TDataKind kind) { Arrived(kind); });
+    TRefreshSession session = Session();
     try {
-        RefreshWorldRates(FConfig, FNow, session);
+        RefreshWorldRates(FConfig, FNow, session, FMode);
     } catch (...) {
     }
     Over(TDataKind::WorldRates);
@@ -131,22 +176,23 @@ void TDownload::ExecuteWorld()
 void TDownload::ExecuteHistory()
 {
     // A session of its own, as the UN's, sharing the refresh's stop.
-    TRefreshSession session(FTime, SessionOptions(), FWrite,
-                            [this](TDataKind kind) { Arrived(kind); });
+    TRefreshSession session = Session();
     try {
-        RefreshHistory(FConfig, FNow, session);
+        RefreshHistory(FConfig, FNow, session, FMode);
     } catch (...) {
     }
     Over(TDataKind::History);
-    Finished(std::nullopt);
+    Finished(std::nullopt, false);
 }
 
-void TDownload::Finished(const std::optional<QString> &fault)
+void TDownload::Finished(const std::optional<QString> &fault, bool awaited)
 {
     {
         const std::lock_guard lock(FMutex);
         if (fault)
             FFault = *fault;
+        if (awaited && --FAwaited == 0)
+            FEndedSignal.notify_all();
         if (--FRunning > 0)
             return;
         FEnded = true;
@@ -156,19 +202,16 @@ void TDownload::Finished(const std::optional<QString> &fault)
     FEndedSignal.notify_all();
 }
 
-void TDownload::Announce(std::function<void()> what)
-{
-    // The lock is held only to post, never while a file is written, so a
-    // window that listens never waits for the disk.
-    const std::lock_guard lock(FMutex);
-    if (FListening)
-        QMetaObject::invokeMethod(FReceiver, std::move(what), Qt::QueuedConnection);
-}
-
 bool TDownload::WaitUntil(std::chrono::steady_clock::time_point moment)
 {
     std::unique_lock lock(FMutex);
     return FEndedSignal.wait_until(lock, moment, [this] { return FEnded; });
+}
+
+bool TDownload::WaitForRatesUntil(std::chrono::steady_clock::time_point moment)
+{
+    std::unique_lock lock(FMutex);
+    return FEndedSignal.wait_until(lock, moment, [this] { return FAwaited <= 0 || FEnded; });
 }
 
 bool TDownload::Listen()

@@ -23,12 +23,17 @@ struct TRefreshListener
     std::function<void(TDataKind kind)> Arrived; // a new file of that kind is whole on disk
     std::function<void(TDataKind kind)> Over;    // that kind's fetch has ended, whatever it brought
     std::function<void()> Ended;                 // the whole refresh has ended
+    // How a source's check ended (a start's refresh tells the sources it
+    // asked, a check all of them); never after a close.
+    std::function<void(const TSourceCheck &check)> Checked = {};
 };
 
-// A start's online refresh: the rates, then the banner, in one session on
-// a thread of its own, and beside them the UN's table and the central
-// bank's history, each in a session of its own on a thread of its own; all
-// share one stop. Destroying it stops all before it waits for any: a
+// An online refresh: the rates, then the banner, in one session on a thread
+// of its own, and beside them the UN's table and the central bank's
+// history, each in a session of its own on a thread of its own; all share
+// one stop. A start's refresh fetches what is due; a check
+// (TRefreshMode::Check) asks every source whatever its age, and leaves the
+// banner. Destroying it stops all before it waits for any: a
 // transfer ends at once in any phase, a write under way is finished, no
 // fetch or write begins after it, and the threads are joined.
 class TDownload
@@ -38,7 +43,7 @@ public:
     // counts as ended at once.
     TDownload(const TOnlineConfig &config, TInstant now, std::chrono::milliseconds time,
               const TDownloadOptions &options, TWriteFile write, QObject *receiver,
-              TRefreshListener listener);
+              TRefreshListener listener, TRefreshMode mode = TRefreshMode::Start);
     ~TDownload();
     TDownload(const TDownload &) = delete;
     TDownload &operator=(const TDownload &) = delete;
@@ -46,11 +51,18 @@ public:
     // Waits, handling no event, until the refresh has ended or the moment
     // has come; true when it has ended.
     bool WaitUntil(std::chrono::steady_clock::time_point moment);
+    // The same for every worker but the history's, which no start waits
+    // for: true when the rates, the UN's table and the banner are over.
+    bool WaitForRatesUntil(std::chrono::steady_clock::time_point moment);
 
     // From now on the listener hears of what happens; what happened before
     // is whole on disk by the time it returns. False when the refresh had
     // already ended: nothing will be heard.
     bool Listen();
+
+    // The kinds whose file arrived before Listen, in order: the listener
+    // takes those in itself (a check that writes before it is heard).
+    std::vector<TDataKind> ArrivedUnheard();
 
     // Whether that kind's fetch is over, whatever it brought: one that ended
     // before Listen is not heard of.
@@ -60,6 +72,12 @@ public:
     // when it starts): a rate file that is not due, whose place cannot be
     // replaced or that has no address is not fetched.
     bool FetchesRates() const { return FFetchesRates; }
+
+    TRefreshMode Mode() const { return FMode; }
+
+    // How each source's check ended so far, in the order they ended: whole
+    // once the refresh has ended, heard or not.
+    std::vector<TSourceCheck> Checks();
 
     // The error that ended the banner's part (a counter that is no number);
     // empty for none. Read it once the refresh has ended.
@@ -73,9 +91,11 @@ private:
     TDownloadOptions SessionOptions() const;
     void Arrived(TDataKind kind);
     void Over(TDataKind kind);
+    void Checked(const TSourceCheck &check);
+    TRefreshSession Session();
     // A worker's end, with the banner's error (none from the UN's worker).
-    void Finished(const std::optional<QString> &fault);
-    void Announce(std::function<void()> what);
+    // awaited: a worker WaitForRatesUntil waits for.
+    void Finished(const std::optional<QString> &fault, bool awaited = true);
 
     const TOnlineConfig FConfig;
     const TInstant FNow;
@@ -84,7 +104,8 @@ private:
     const TWriteFile FWrite;
     QObject *const FReceiver;
     const TRefreshListener FListener;
-    const bool FFetchesRates = RatesFetchDue(FConfig, FNow);
+    const TRefreshMode FMode;
+    const bool FFetchesRates = RatesFetchDue(FConfig, FNow, FMode);
 
     std::mutex FMutex;
     std::condition_variable FEndedSignal;
@@ -92,7 +113,10 @@ private:
     bool FEnded = false;
     QString FFault;
     std::vector<TDataKind> FEndedFetches; // the kinds whose fetch is over
-    int FRunning;                         // workers not yet finished
+    std::vector<TSourceCheck> FChecks;
+    std::vector<TDataKind> FUnheard; // files that arrived before Listen
+    int FRunning;                    // workers not yet finished
+    int FAwaited;                    // of them, those a start waits for
     // The one stop of both workers and their sessions: the threads' own
     // stops would be asked one at a time as each thread goes, and a worker
     // would go on fetching and writing while the close waits for the other.

@@ -215,22 +215,47 @@ QString WholeHistoryUrl(const QString &historyUrl)
     return historyUrl.left(historyUrl.size() - part.size()) + QStringLiteral("-hist.xml");
 }
 
-bool HistoryFetchDue(const TOnlineConfig &config, TInstant now)
+bool HistoryFetchDue(const TOnlineConfig &config, TInstant now, TRefreshMode mode)
 {
     const TDataFile &file = config.Paths.History;
-    return !config.HistoryUrl.isEmpty() && HistoryNeedsRefresh(file.Read, now)
+    return !config.HistoryUrl.isEmpty()
+           && (mode == TRefreshMode::Check || HistoryNeedsRefresh(file.Read, now))
            && MayReplaceFile(file.Write);
 }
 
-bool RefreshHistory(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
+bool RefreshHistory(const TOnlineConfig &config, TInstant now, TRefreshSession &session,
+                    TRefreshMode mode)
 {
     const TDataFile &file = config.Paths.History;
-    if (!HistoryFetchDue(config, now) || !session.MakeWriteFolder(file))
+    constexpr TRateSource source = TRateSource::History;
+    if (config.HistoryUrl.isEmpty() || !MayReplaceFile(file.Write)) {
+        session.Report(session.Check(source, now, TCheckResult::Skipped));
         return false;
+    }
+    if (!HistoryFetchDue(config, now, mode))
+        return false;
+    if (!session.MakeWriteFolder(file)) {
+        session.Report(session.Check(source, now, TCheckResult::Skipped));
+        return false;
+    }
     // Read only when due: a history of years costs a start some milliseconds.
+    TRateHistory kept = ReadRateHistoryFile(file.Read);
+    const QDate keptLast = kept.LastDay();
     const std::optional<QByteArray> body =
-        session.Fetch(config.HistoryUrl, HistoryBody(UtcDate(now), ReadRateHistoryFile(file.Read)));
-    return body && session.Keep(TDataKind::History, file.Write, *body);
+        session.Fetch(config.HistoryUrl, HistoryBody(UtcDate(now), std::move(kept)));
+    if (!body) {
+        session.Report(session.FailedFetch(source, now));
+        return false;
+    }
+    // The body is the kept history with the fetched one laid over it: its
+    // last day is later than the kept one's only when the bank's is.
+    const std::optional<TRateHistory> merged = ReadRateHistoryText(*body);
+    const QDate last = merged ? merged->LastDay() : QDate();
+    const bool newer = last.isValid() && (!keptLast.isValid() || last > keptLast);
+    return KeepChecked(session, TDataKind::History, file.Write, *body,
+                       session.Check(source, now,
+                                     newer ? TCheckResult::Newer : TCheckResult::Current,
+                                     newer ? last : keptLast));
 }
 
 namespace {

@@ -56,14 +56,19 @@ TBodyKind HistoryBody(QDate today, TRateHistory kept = {}, bool whole = false);
 QString WholeHistoryUrl(const QString &historyUrl);
 
 // Whether RefreshHistory fetches: the history's address is set, the kept
-// history is due (HistoryNeedsRefresh) and its place may be replaced.
-bool HistoryFetchDue(const TOnlineConfig &config, TInstant now);
+// history is due (HistoryNeedsRefresh; any age for a check) and its place
+// may be replaced.
+bool HistoryFetchDue(const TOnlineConfig &config, TInstant now,
+                     TRefreshMode mode = TRefreshMode::Start);
 
 // Fetches the 90-day history when HistoryFetchDue and keeps what a whole
 // sane body gives laid over the kept history. A failed or refused fetch
 // leaves the kept file as it was. True only when a fetch was made and its
-// file kept.
-bool RefreshHistory(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
+// file kept. Reports the check as RefreshRates does: Newer when the
+// history's last day is later than the kept one's (its day), Current when
+// it is the same.
+bool RefreshHistory(const TOnlineConfig &config, TInstant now, TRefreshSession &session,
+                    TRefreshMode mode = TRefreshMode::Start);
 
 // The whole history fetched on demand, on a thread of its own: its progress
 // and its end are told to the receiver, on the receiver's thread. Only a

@@ -119,6 +119,37 @@ bool IsHttps(const QString &url)
     return url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
 }
 
+const QString CutShort = QStringLiteral("the answer broke off before its end");
+
+// What a transfer that libcurl failed comes to for the user: by libcurl's
+// code alone, since its text may name the host.
+TFetchOutcome FailedTransfer(CURLcode code, bool tooLarge, qint64 maxSize, long status)
+{
+    if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return {TFetchEnd::TooLarge, 0, QStringLiteral("the body grew past %1 bytes").arg(maxSize)};
+    switch (code) {
+    case CURLE_HTTP_RETURNED_ERROR: return {TFetchEnd::HttpStatus, int(status), QString()};
+    case CURLE_OPERATION_TIMEDOUT: return {TFetchEnd::TimedOut, 0, QString()};
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return {TFetchEnd::NoConnection, 0, QString()};
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR: return {TFetchEnd::Refused, 0, CutShort};
+    default:
+        return {TFetchEnd::Refused, 0,
+                QStringLiteral("the answer could not be read (libcurl error %1)").arg(int(code))};
+    }
+}
+
 } // namespace
 
 QString LogText(const QString &text)
@@ -239,10 +270,21 @@ bool IsMarkup(const QByteArray &body)
 
 Q_LOGGING_CATEGORY(OnlineLog, "vallumo.online", QtWarningMsg)
 
-int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray &body)
+int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray &body,
+                 TFetchOutcome *told)
 {
     body.clear();
     int result = FetchFailed;
+    // What the user may be told: never the address, nor libcurl's text,
+    // which may name the host.
+    TFetchOutcome ending;
+    const auto tell = [&](TFetchEnd end, QString reason = QString(), int status = 0) {
+        ending = {end, status, std::move(reason)};
+    };
+    const auto report = qScopeGuard([&] {
+        if (told)
+            *told = ending;
+    });
     QString outcome; // what became of it, for the log
     // The address may carry a password or a token, and the outcome holds
     // text from the server (libcurl's report of its answer, say).
@@ -253,11 +295,13 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
     const TCurlLibrary *curl = TCurlLibrary::Instance();
     if (!curl) {
         outcome = QStringLiteral("libcurl cannot be loaded");
+        tell(TFetchEnd::NoConnection);
         return result = FetchFailed;
     }
     const std::unique_ptr<CURL, TCurlDeleter> owner(curl->EasyInit(), TCurlDeleter{curl});
     if (!owner) {
         outcome = QStringLiteral("libcurl gave no handle");
+        tell(TFetchEnd::NoConnection);
         return result = FetchFailed;
     }
     CURL *handle = owner.get();
@@ -333,6 +377,7 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
         if (secure && !https) {
             outcome = QStringLiteral("a redirect from https to plain http (%1)")
                           .arg(HiddenAddress(address));
+            tell(TFetchEnd::Refused, QStringLiteral("a redirect from https to plain http"));
             return result = FetchFailed;
         }
         secure = https;
@@ -342,6 +387,7 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
                 options.Deadline - TClock::now());
             if (timeLeft.count() <= 0) {
                 outcome = QStringLiteral("no time left");
+                tell(TFetchEnd::TimedOut);
                 return result = CURLE_OPERATION_TIMEDOUT;
             }
             connectTimeout = std::min(connectTimeout, timeLeft);
@@ -352,6 +398,7 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
         set(CURLOPT_URL, encoded.constData());
         if (refusedOption >= 0) {
             outcome = QStringLiteral("libcurl refused option %1").arg(refusedOption);
+            tell(TFetchEnd::NoConnection);
             return result = FetchFailed;
         }
 
@@ -363,6 +410,7 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
         errorText[0] = '\0';
         if (StopRequested(options)) {
             outcome = QStringLiteral("stopped");
+            tell(TFetchEnd::Stopped);
             return result = FetchFailed;
         }
         chunked = false;
@@ -374,16 +422,22 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
                 errorText[0] ? QString::fromLocal8Bit(errorText) : QStringLiteral("no detail");
             if (StopRequested(options)) {
                 outcome = QStringLiteral("stopped");
+                tell(TFetchEnd::Stopped);
                 return result = FetchFailed;
             }
             // The stall watch's abort is a time-out like libcurl's own.
             if (performed == CURLE_ABORTED_BY_CALLBACK && watch.Stalled) {
                 outcome = QStringLiteral("no data for too long");
+                tell(TFetchEnd::TimedOut);
                 return result = CURLE_OPERATION_TIMEDOUT;
             }
             outcome = sink.TooLarge
                           ? QStringLiteral("the body grew past %1 bytes").arg(options.Body.MaxSize)
                           : QStringLiteral("libcurl error %1: %2").arg(int(performed)).arg(detail);
+            long status = 0;
+            if (performed == CURLE_HTTP_RETURNED_ERROR)
+                curl->EasyGetInfo(handle, CURLINFO_RESPONSE_CODE, &status);
+            ending = FailedTransfer(performed, sink.TooLarge, options.Body.MaxSize, status);
             return result = int(performed);
         }
 
@@ -396,6 +450,7 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
             if (redirects >= options.MaxRedirects) {
                 body.clear();
                 outcome = QStringLiteral("more than %1 redirects").arg(options.MaxRedirects);
+                tell(TFetchEnd::Refused, outcome);
                 return result = CURLE_TOO_MANY_REDIRECTS;
             }
             address = QString::fromUtf8(location);
@@ -405,18 +460,23 @@ int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray
         // already; this also catches a length it did not enforce.
         curl_off_t announced = -1;
         curl->EasyGetInfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (!IsSuccessStatus(status))
+        if (!IsSuccessStatus(status)) {
             outcome = QStringLiteral("status %1").arg(status);
-        else if (announced >= 0 && announced != body.size())
+            tell(TFetchEnd::HttpStatus, QString(), int(status));
+        } else if (announced >= 0 && announced != body.size()) {
             outcome =
                 QStringLiteral("%1 bytes announced, %2 received").arg(announced).arg(body.size());
-        else if (options.Body.Check)
+            tell(TFetchEnd::Refused, CutShort);
+        } else if (options.Body.Check) {
             outcome = options.Body.Check(body, BodyEnd(curl, handle, announced, chunked));
+            tell(TFetchEnd::Refused, outcome);
+        }
         if (!outcome.isEmpty()) {
             body.clear();
             return result = FetchFailed;
         }
         outcome = QStringLiteral("%1 bytes").arg(body.size());
+        tell(TFetchEnd::Fetched);
         return result = FetchSucceeded;
     }
 }

@@ -91,11 +91,33 @@ bool IsNoAnswer(int result);
 // markup (a web page), whatever else it holds.
 bool IsMarkup(const QByteArray &body);
 
+// How a fetch ended, in terms a user can be told.
+enum class TFetchEnd {
+    Fetched,      // the body came whole and passed its check
+    NoConnection, // no connection was made: refused, name unknown, no route, no TLS
+    TimedOut,     // no answer in time: the connection, a stall or the deadline
+    HttpStatus,   // the server answered with a status other than 200
+    Refused,      // a body came, but its check (or the way it came) refused it
+    TooLarge,     // the body grew past its cap
+    Stopped,      // the refresh was stopped
+};
+
+// What a fetch came to. Reason never holds the address or any part of it:
+// for Refused it is the check's reason or what was wrong with the answer.
+struct TFetchOutcome
+{
+    TFetchEnd End = TFetchEnd::NoConnection;
+    int Status = 0; // for HttpStatus
+    QString Reason; // for Refused and TooLarge
+};
+
 // Fetches one address with an HTTP(S) GET into body; FetchSucceeded when it
 // came whole with status 200 within its cap and deadline and passed its
 // kind's check (docs/online.md gives the rules). Writes nothing to disk;
-// logs its outcome to OnlineLog. Blocks; runs on the refresh's thread.
-int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray &body);
+// logs its outcome to OnlineLog; *outcome (when given) says how it ended.
+// Blocks; runs on the refresh's thread.
+int DownloadFile(const QString &url, const TDownloadOptions &options, QByteArray &body,
+                 TFetchOutcome *outcome = nullptr);
 
 // Loads and initialises libcurl once per process, on first use; safe to
 // call from any thread, and waits for a load that PreloadHttp started. False

@@ -32,7 +32,8 @@ QString RateFeedDateFault(QStringView date, QDate today)
     return QString();
 }
 
-std::optional<QByteArray> RateFeedToRateText(const QByteArray &body, QDate today, QString *fault)
+std::optional<QByteArray> RateFeedToRateText(const QByteArray &body, QDate today, QString *fault,
+                                             QDate *day)
 {
     const auto refuse = [fault](const QString &why) {
         if (fault)
@@ -82,8 +83,11 @@ std::optional<QByteArray> RateFeedToRateText(const QByteArray &body, QDate today
             } else if (!datedSeen && IsCube(reader)
                        && reader.attributes().hasAttribute(QLatin1String("time"))) {
                 datedDepth = depth;
-                dateFault =
-                    RateFeedDateFault(reader.attributes().value(QLatin1String("time")), today);
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const QStringView time = attributes.value(QLatin1String("time"));
+                dateFault = RateFeedDateFault(time, today);
+                if (day && dateFault.isEmpty())
+                    *day = QDate::fromString(time.toString(), Qt::ISODate);
             }
             break;
         case QXmlStreamReader::EndElement:

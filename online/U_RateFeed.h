@@ -40,5 +40,6 @@ QString RateFeedDateFault(QStringView date, QDate today);
 // RateTextFault refuses (the same currency twice); *fault (when given) then
 // says why. Entities are never expanded: a declaration ends the
 // reading before anything uses it.
+// *day (when given) is set to the day the rates are of, the dated Cube's.
 std::optional<QByteArray> RateFeedToRateText(const QByteArray &body, QDate today,
-                                             QString *fault = nullptr);
+                                             QString *fault = nullptr, QDate *day = nullptr);

@@ -9,22 +9,72 @@
 #include <algorithm>
 
 TRefreshSession::TRefreshSession(std::chrono::milliseconds time, const TDownloadOptions &options,
-                                 TWriteFile write, TKept kept)
-    : FOptions(options), FDeadline(TDownloadOptions::TClock::now() + time),
-      FWrite(std::move(write)), FKept(std::move(kept))
+                                 TWriteFile write, TKept kept, TChecked checked)
+    : FOptions(options), FStarted(TDownloadOptions::TClock::now()), FDeadline(FStarted + time),
+      FWrite(std::move(write)), FKept(std::move(kept)), FChecked(std::move(checked))
 {
+}
+
+TSourceCheck TRefreshSession::Check(TRateSource source, TInstant now, TCheckResult result,
+                                    QDate day) const
+{
+    // The step's now is the refresh's start on the program's clock (which
+    // tests set); the session's own clock measures how long it has run.
+    const auto ran = TDownloadOptions::TClock::now() - FStarted;
+    TSourceCheck check;
+    check.Source = source;
+    check.When = now + std::chrono::duration_cast<TInstant::duration>(ran);
+    check.Result = result;
+    check.Day = day;
+    return check;
+}
+
+TSourceCheck TRefreshSession::FailedFetch(TRateSource source, TInstant now) const
+{
+    TSourceCheck check = Check(source, now, TCheckResult::NoConnection);
+    switch (FLastOutcome.End) {
+    case TFetchEnd::Fetched:
+    case TFetchEnd::Stopped:
+    case TFetchEnd::NoConnection: break;
+    case TFetchEnd::TimedOut: check.Result = TCheckResult::TimedOut; break;
+    case TFetchEnd::HttpStatus:
+        check.Result = TCheckResult::HttpStatus;
+        check.Status = FLastOutcome.Status;
+        break;
+    case TFetchEnd::Refused:
+    case TFetchEnd::TooLarge:
+        check.Result = TCheckResult::Refused;
+        check.Reason = FLastOutcome.Reason;
+        break;
+    }
+    return check;
+}
+
+void TRefreshSession::Report(const TSourceCheck &check)
+{
+    if (Stopped())
+        return;
+    FLastCheck = check;
+    if (FChecked)
+        FChecked(check);
 }
 
 std::optional<QByteArray> TRefreshSession::Fetch(const QString &url, const TBodyKind &kind)
 {
     // After a close no request begins.
-    if (FUnreachable || Stopped())
+    if (Stopped()) {
+        FLastOutcome = {TFetchEnd::Stopped, 0, QString()};
         return std::nullopt;
+    }
+    if (FUnreachable) {
+        FLastOutcome = {TFetchEnd::TimedOut, 0, QString()};
+        return std::nullopt;
+    }
     TDownloadOptions options = FOptions;
     options.Deadline = std::min(options.Deadline, FDeadline);
     options.Body = kind;
     QByteArray body;
-    const int result = DownloadFile(url, options, body);
+    const int result = DownloadFile(url, options, body, &FLastOutcome);
     if (IsNoAnswer(result))
         FUnreachable = true;
     if (result != FetchSucceeded)
@@ -52,14 +102,15 @@ bool TRefreshSession::Keep(TDataKind kind, const QString &fileName, const QByteA
     return true;
 }
 
-TBodyKind RateFileBody(QDate today)
+TBodyKind RateFileBody(QDate today, QDate *day)
 {
     // A captive network answers with its own page and status 200: such a
     // body must not replace good rates, even when a line of its script
     // reads like one ("var seconds = 5").
-    return {RateFileMaxSize, [today](QByteArray &body, TBodyEnd end) {
+    return {RateFileMaxSize, [today, day](QByteArray &body, TBodyEnd end) {
                 QString fault;
-                std::optional<QByteArray> contents = RateFileContents(body, today, end, &fault);
+                std::optional<QByteArray> contents =
+                    RateFileContents(body, today, end, &fault, day);
                 if (contents)
                     body = *std::move(contents);
                 return fault;
@@ -79,7 +130,7 @@ QString RatesUrlOf(const TOnlineConfig &config)
 }
 
 std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, TBodyEnd end,
-                                           QString *fault)
+                                           QString *fault, QDate *feedDay)
 {
     const auto refuse = [fault](const QString &why) {
         if (fault)
@@ -90,7 +141,7 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, 
     std::optional<QByteArray> contents = body;
     if (IsMarkup(body)) {
         QString why;
-        contents = RateFeedToRateText(body, today, &why);
+        contents = RateFeedToRateText(body, today, &why, feedDay);
         if (!contents)
             return refuse(why);
     }
@@ -102,22 +153,76 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today, 
     return contents;
 }
 
-bool RatesFetchDue(const TOnlineConfig &config, TInstant now)
+// Writes what a check brought and reports how it ended: a body that could
+// not be written is NotKept, whatever it held.
+bool KeepChecked(TRefreshSession &session, TDataKind kind, const QString &fileName,
+                 const QByteArray &bytes, const TSourceCheck &check)
 {
-    const TDataFile &file = config.Paths.Rates;
-    return RatesNeedRefresh(file.Read, now) && MayReplaceFile(file.Write)
-           && !RatesUrlOf(config).isEmpty();
+    const bool kept = session.Keep(kind, fileName, bytes);
+    if (kept) {
+        session.Report(check);
+    } else {
+        TSourceCheck failed = check;
+        failed.Result = TCheckResult::NotKept;
+        session.Report(failed);
+    }
+    return kept;
 }
 
-bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
+bool RatesFetchDue(const TOnlineConfig &config, TInstant now, TRefreshMode mode)
 {
     const TDataFile &file = config.Paths.Rates;
-    if (!RatesFetchDue(config, now) || !session.MakeWriteFolder(file))
+    return (mode == TRefreshMode::Check || RatesNeedRefresh(file.Read, now))
+           && MayReplaceFile(file.Write) && !RatesUrlOf(config).isEmpty();
+}
+
+namespace {
+
+// The bytes of the kept file, or nothing when there is none to compare
+// with (missing, no regular file, unreadable or too large).
+std::optional<QByteArray> KeptBytes(const QString &path, qint64 maxSize)
+{
+    try {
+        return ReadRegularFile(path, maxSize, QStringLiteral("%1 %2"));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session,
+                  TRefreshMode mode)
+{
+    const TDataFile &file = config.Paths.Rates;
+    constexpr TRateSource source = TRateSource::CentralBank;
+    if (RatesUrlOf(config).isEmpty() || !MayReplaceFile(file.Write)) {
+        session.Report(session.Check(source, now, TCheckResult::Skipped));
         return false;
+    }
+    if (!RatesFetchDue(config, now, mode))
+        return false;
+    if (!session.MakeWriteFolder(file)) {
+        session.Report(session.Check(source, now, TCheckResult::Skipped));
+        return false;
+    }
     // A feed's date is a day in universal time.
     const QDate today = UtcDate(now);
-    const std::optional<QByteArray> body = session.Fetch(RatesUrlOf(config), RateFileBody(today));
-    return body && session.Keep(TDataKind::Rates, file.Write, *body);
+    QDate feedDay;
+    const std::optional<QByteArray> body =
+        session.Fetch(RatesUrlOf(config), RateFileBody(today, &feedDay));
+    if (!body) {
+        session.Report(session.FailedFetch(source, now));
+        return false;
+    }
+    // The rate file holds no day of its own: rates in its form are today's.
+    const QDate day = feedDay.isValid() ? feedDay : today;
+    const bool same = KeptBytes(file.Read, RateFileMaxSize) == *body;
+    // The same rates are written again all the same: the file's date is
+    // when they were last found current, and its eight hours start anew.
+    return KeepChecked(
+        session, TDataKind::Rates, file.Write, *body,
+        session.Check(source, now, same ? TCheckResult::Current : TCheckResult::Newer, day));
 }
 
 TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
@@ -132,15 +237,37 @@ TBodyKind WorldRatesBody(QDate today, TWorldTable kept)
             }};
 }
 
-bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session)
+bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session,
+                       TRefreshMode mode)
 {
     const TDataFile &file = config.Paths.WorldRates;
-    if (config.WorldRatesUrl.isEmpty())
+    constexpr TRateSource source = TRateSource::World;
+    if (config.WorldRatesUrl.isEmpty() || !MayReplaceFile(file.Write)) {
+        session.Report(session.Check(source, now, TCheckResult::Skipped));
         return false;
-    std::optional<TWorldTable> kept = WorldTableDue(file.Read, now);
-    if (!kept || !MayReplaceFile(file.Write) || !session.MakeWriteFolder(file))
+    }
+    std::optional<TWorldTable> kept =
+        mode == TRefreshMode::Check ? ReadWorldRatesFile(file.Read) : WorldTableDue(file.Read, now);
+    if (!kept)
         return false;
+    if (!session.MakeWriteFolder(file)) {
+        session.Report(session.Check(source, now, TCheckResult::Skipped));
+        return false;
+    }
+    const QDate keptNewest = kept->Newest;
     const std::optional<QByteArray> body =
         session.Fetch(config.WorldRatesUrl, WorldRatesBody(UtcDate(now), *std::move(kept)));
-    return body && session.Keep(TDataKind::WorldRates, file.Write, *body);
+    if (!body) {
+        session.Report(session.FailedFetch(source, now));
+        return false;
+    }
+    // The body is the kept table with the fetched one laid over it: its
+    // newest day is later than the kept one's only when the UN's is.
+    const std::optional<TWorldTable> table = ReadWorldTableText(*body);
+    const QDate newest = table ? table->Newest : QDate();
+    const bool newer = newest.isValid() && (!keptNewest.isValid() || newest > keptNewest);
+    return KeepChecked(session, TDataKind::WorldRates, file.Write, *body,
+                       session.Check(source, now,
+                                     newer ? TCheckResult::Newer : TCheckResult::Current,
+                                     newer ? newest : keptNewest));
 }

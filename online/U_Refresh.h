@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TSourceCheck.h"
 #include "core/U_DataFiles.h"
 #include "core/U_DateTime.h"
 #include "core/U_LocalFile.h"
@@ -25,6 +26,11 @@ struct TOnlineConfig
     QString HistoryUrl = {};    // the central bank's 90-day history; empty: not fetched
 };
 
+// What a refresh is for: the start's, which fetches only what is due, or a
+// check for newer rates, which asks every source whose address is set and
+// whose place may be replaced, whatever its age, and leaves the banner.
+enum class TRefreshMode { Start, Check };
+
 // The time a start may spend on its whole online refresh.
 inline constexpr std::chrono::milliseconds DefaultRefreshTime{15000};
 
@@ -37,11 +43,14 @@ class TRefreshSession
 {
 public:
     using TKept = std::function<void(TDataKind kind)>;
+    using TChecked = std::function<void(const TSourceCheck &check)>;
 
-    // kept hears, on the session's thread, of each file written whole.
+    // kept hears, on the session's thread, of each file written whole;
+    // checked of how each source's check ended.
     explicit TRefreshSession(std::chrono::milliseconds time = DefaultRefreshTime,
                              const TDownloadOptions &options = TDownloadOptions(),
-                             TWriteFile write = ReplaceFileContents, TKept kept = {});
+                             TWriteFile write = ReplaceFileContents, TKept kept = {},
+                             TChecked checked = {});
 
     // The body of the address (DownloadFile) within the time left, with the
     // kind's cap and check; nothing when it failed or was skipped.
@@ -50,6 +59,21 @@ public:
     // Writes the bytes into the file of that kind, unless the refresh was
     // stopped; true when it is whole on disk.
     bool Keep(TDataKind kind, const QString &fileName, const QByteArray &bytes);
+
+    // How the last Fetch ended (Stopped for one skipped by a stop, TimedOut
+    // for one skipped since a server gave no answer).
+    const TFetchOutcome &LastOutcome() const { return FLastOutcome; }
+
+    // A source's check as a step ends it, dated the step's start (now) and
+    // the time the session has run since: the result of a failed Fetch from
+    // its outcome, the others as the step says.
+    TSourceCheck Check(TRateSource source, TInstant now, TCheckResult result,
+                       QDate day = QDate()) const;
+    TSourceCheck FailedFetch(TRateSource source, TInstant now) const;
+    // Tells the listener how a source's check ended, unless the refresh was
+    // stopped: a close is no outcome to tell. The last one told stays.
+    void Report(const TSourceCheck &check);
+    const std::optional<TSourceCheck> &LastCheck() const { return FLastCheck; }
 
     // Whether the refresh was stopped: Fetch, Keep and MakeWriteFolder
     // then do nothing.
@@ -61,15 +85,20 @@ public:
 
 private:
     TDownloadOptions FOptions;
+    TDownloadOptions::TClock::time_point FStarted;
     TDownloadOptions::TClock::time_point FDeadline;
     TWriteFile FWrite;
     TKept FKept;
+    TChecked FChecked;
+    TFetchOutcome FLastOutcome{TFetchEnd::Stopped, 0, QString()};
+    std::optional<TSourceCheck> FLastCheck;
     bool FUnreachable = false;
 };
 
 // What a rate body must be: at most RateFileMaxSize, and give a rate file
 // (RateFileContents), which it is turned into.
-TBodyKind RateFileBody(QDate today);
+// *day (when given) is set to the feed's day when the body is the feed.
+TBodyKind RateFileBody(QDate today, QDate *day = nullptr);
 
 // The rate address on the maker's server: the server followed by
 // "/ezb/c_rates.php".
@@ -85,16 +114,31 @@ QString RatesUrlOf(const TOnlineConfig &config);
 // pass RateTextFault whole. Nothing otherwise, and *fault says why.
 std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
                                            TBodyEnd end = TBodyEnd::Closed,
-                                           QString *fault = nullptr);
+                                           QString *fault = nullptr, QDate *feedDay = nullptr);
+
+// Writes what a check brought and reports how it ended: a body that could
+// not be written is NotKept, whatever it held. True when it is whole on
+// disk.
+bool KeepChecked(TRefreshSession &session, TDataKind kind, const QString &fileName,
+                 const QByteArray &bytes, const TSourceCheck &check);
 
 // Whether RefreshRates fetches at all: the rate file is due
-// (RatesNeedRefresh), its place may be replaced and there is a rate address.
-// The window says it checks for newer rates only while such a fetch runs.
-bool RatesFetchDue(const TOnlineConfig &config, TInstant now);
+// (RatesNeedRefresh; any age for a check), its place may be replaced and
+// there is a rate address. The window says it checks for newer rates only
+// while such a fetch runs.
+bool RatesFetchDue(const TOnlineConfig &config, TInstant now,
+                   TRefreshMode mode = TRefreshMode::Start);
 
 // Fetches the rate file when RatesFetchDue, and keeps what RateFileContents
 // makes of the body. True only when a fetch was made and its file kept.
-bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
+// Reports the check (TRefreshSession::Report): Newer with the day the rates
+// are of (the feed's, or today in UTC for a rate file's text), Current for
+// the bytes kept already (written again all the same, so that the file's
+// eight hours start anew), a failure as the fetch ended, NotKept when the
+// write failed, Skipped without an address or a place to replace; nothing
+// for a file that is not due at a start, nor after a stop.
+bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session,
+                  TRefreshMode mode = TRefreshMode::Start);
 
 // What a UN body must be: at most WorldRates::MaxSize, and a sane table
 // (ReadWorldRates) effective by today in universal time; it is laid over
@@ -102,7 +146,10 @@ bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &se
 TBodyKind WorldRatesBody(QDate today, TWorldTable kept = {});
 
 // Fetches the UN's table when its address is set, the kept one is due
-// (WorldTableDue) and its place may be replaced, and keeps the table a
-// whole sane body gives, laid over the kept one. True only when a fetch was
-// made and its file kept.
-bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session);
+// (WorldTableDue; any age for a check) and its place may be replaced, and
+// keeps the table a whole sane body gives, laid over the kept one. True only
+// when a fetch was made and its file kept. Reports the check as
+// RefreshRates does: Newer when the table's newest effective day is later
+// than the kept one's (its day), Current when it is the same.
+bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSession &session,
+                       TRefreshMode mode = TRefreshMode::Start);

@@ -614,7 +614,7 @@ def check_orca(program, folder, start):
     old_found = wait_for_app(old_app)
     ages = []
     if old_found is not None:
-        ages = [label.name for label in nodes(old_found, "label", [])
+        ages = [label.name for label in nodes(old_found, "label", []) + nodes(old_found, "link", [])
                 if "30 " in label.name and "\u00b7" in label.name]
     wanted = ages[0].split("\u00b7")[-1].strip() if ages else "30"
     lines = heard_after(before, None, [lambda: wanted], 15)

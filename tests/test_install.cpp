@@ -202,14 +202,14 @@ private slots:
             addresses << QStringLiteral(VALLUMO_WORLD_RATES_URL);
         QTest::newRow("English") << "share/man/man1/vallumo.1.gz"
                                  << (addresses
-                                     + QStringList{".SH KEYS", ".B F1", "Alt+Down", "F4",
+                                     + QStringList{".SH KEYS", ".B F1", ".B F5", "Alt+Down", "F4",
                                                    "Backspace", "regional settings", "vallumo-de",
                                                    ".SH NETWORK", "count.txt"})
                                  << QStringList{"BESCHREIBUNG"};
         QTest::newRow("German") << "share/man/de/man1/vallumo-de.1.gz"
                                 << (addresses
                                     + QStringList{".SH BESCHREIBUNG", ".SH TASTEN", ".B F1",
-                                                  "Alt+Pfeil runter", "F4", "Rücktaste",
+                                                  ".B F5", "Alt+Pfeil runter", "F4", "Rücktaste",
                                                   "Regionaleinstellungen", ".SH NETZ", "count.txt",
                                                   "Währungsrechner"})
                                 << QStringList{".SH DESCRIPTION", ".SH KEYS", "currency",

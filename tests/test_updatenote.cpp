@@ -10,7 +10,9 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(TChosenRate)
-Q_DECLARE_METATYPE(std::optional<TRateCheck>)
+Q_DECLARE_METATYPE(std::optional<TCheckNote>)
+Q_DECLARE_METATYPE(std::vector<TSourceCheck>)
+Q_DECLARE_METATYPE(TCheckNote)
 
 namespace {
 
@@ -35,6 +37,23 @@ TChosenRate Un(const char *code, QDate day = November)
     return {QString::fromLatin1(code), {QString::fromLatin1(WorldSource), day}};
 }
 
+// A source's check that ended so.
+TSourceCheck Ended(TRateSource source, TCheckResult result, int status = 0)
+{
+    TSourceCheck check;
+    check.Source = source;
+    check.Result = result;
+    check.Status = status;
+    return check;
+}
+
+const QTime CheckedAt(7, 12);
+
+TCheckNote Note(TRateCheck result, const TSourceCheck &failure = {})
+{
+    return {result, CheckedAt, failure};
+}
+
 } // namespace
 
 class TestUpdateNote : public QObject
@@ -51,16 +70,16 @@ private slots:
         QTest::addColumn<TChosenRate>("first");
         QTest::addColumn<TChosenRate>("second");
         QTest::addColumn<bool>("checking");
-        QTest::addColumn<std::optional<TRateCheck>>("outcome");
+        QTest::addColumn<std::optional<TCheckNote>>("outcome");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
 
         const TDateTime afternoon = At(QDate(2026, 7, 6), QTime(16, 0, 2));
         const TDateTime midnight = At(QDate(2026, 7, 6), QTime(0, 0));
-        const std::optional<TRateCheck> none;
+        const std::optional<TCheckNote> none;
         const auto row = [](const char *name, const QLocale &locale, TDateTime date,
                             const TChosenRate &first, const TChosenRate &second, bool checking,
-                            std::optional<TRateCheck> outcome, const char *english,
+                            std::optional<TCheckNote> outcome, const char *english,
                             const char *german) {
             QTest::newRow(name) << locale << date << first << second << checking << outcome
                                 << QString::fromUtf8(english) << QString::fromUtf8(german);
@@ -101,9 +120,39 @@ private slots:
         row("checking with no rate file", Us, 0, {}, {}, true, none,
             "Last conversion rate update: 12/30/1899 (checking for newer rates…)",
             "Letztes Kurs-Update: 12/30/1899 (Suche nach neueren Kursen …)");
-        row("a check's outcome is not shown yet", Us, midnight, Own("EUR"), Own("USD"), false,
-            TRateCheck::Failed, "Last conversion rate update: 7/6/2026",
-            "Letztes Kurs-Update: 7/6/2026");
+        const QLocale de(QLocale::German, QLocale::Germany);
+        row("a check that found nothing newer", de, midnight, Own("EUR"), Own("USD"), false,
+            Note(TRateCheck::Current),
+            "Last conversion rate update: 06.07.2026 · nothing newer "
+            "(checked 07:12)",
+            "Letztes Kurs-Update: 06.07.2026 · nichts Neueres (geprüft 07:12)");
+        row("a check that brought newer rates, after the UN note", de, midnight, Un("ARS"),
+            Own("EUR"), false, Note(TRateCheck::Newer),
+            "Last conversion rate update: 06.07.2026 · ARS: UN rate of 1 Nov 2026 · newer rates "
+            "(checked 07:12)",
+            "Letztes Kurs-Update: 06.07.2026 · ARS: UN-Kurs vom 1. Nov. 2026 · neuere Kurse "
+            "(geprüft 07:12)");
+        row("a server's error status", de, midnight, Own("EUR"), Own("USD"), false,
+            Note(TRateCheck::Failed,
+                 Ended(TRateSource::CentralBank, TCheckResult::HttpStatus, 503)),
+            "Last conversion rate update: 06.07.2026 · check failed: the server answered 503 "
+            "(07:12)",
+            "Letztes Kurs-Update: 06.07.2026 · Prüfung fehlgeschlagen: der Server antwortete 503 "
+            "(07:12)");
+        row("no connection", de, midnight, Own("EUR"), Own("USD"), false,
+            Note(TRateCheck::Failed, Ended(TRateSource::CentralBank, TCheckResult::NoConnection)),
+            "Last conversion rate update: 06.07.2026 · check failed: no connection (07:12)",
+            "Letztes Kurs-Update: 06.07.2026 · Prüfung fehlgeschlagen: keine Verbindung (07:12)");
+        row("an answer that held no rates", de, midnight, Own("EUR"), Own("USD"), false,
+            Note(TRateCheck::Failed, Ended(TRateSource::CentralBank, TCheckResult::Refused)),
+            "Last conversion rate update: 06.07.2026 · check failed: the answer held no usable "
+            "rates (07:12)",
+            "Letztes Kurs-Update: 06.07.2026 · Prüfung fehlgeschlagen: die Antwort enthielt keine "
+            "brauchbaren Kurse (07:12)");
+        row("the check's time in the user's format", Us, midnight, Own("EUR"), Own("USD"), false,
+            Note(TRateCheck::Current),
+            "Last conversion rate update: 7/6/2026 · nothing newer (checked 7:12 AM)",
+            "Letztes Kurs-Update: 7/6/2026 · nichts Neueres (geprüft 7:12 AM)");
     }
     void text()
     {
@@ -112,7 +161,7 @@ private slots:
         QFETCH(TChosenRate, first);
         QFETCH(TChosenRate, second);
         QFETCH(bool, checking);
-        QFETCH(std::optional<TRateCheck>, outcome);
+        QFETCH(std::optional<TCheckNote>, outcome);
         QFETCH(QString, english);
         QFETCH(QString, german);
         TUpdateNote note(locale);
@@ -218,7 +267,48 @@ private slots:
         QVERIFY(note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 8, 9)));
         QVERIFY(!note.SetRatesDay(QDate(2026, 7, 6), QDate(2026, 8, 9)));
         QVERIFY(note.Old());
-        QVERIFY(!note.SetCheckOutcome(TRateCheck::Newer));
+        QVERIFY(note.SetCheckOutcome(Note(TRateCheck::Newer)));
+        QVERIFY(!note.SetCheckOutcome(Note(TRateCheck::Newer)));
+        QVERIFY(note.SetCheckOutcome(std::nullopt));
+    }
+
+    // What a check's sources come to: the rates' check speaks for the
+    // label, the UN's only when the rates were not asked, and anything newer
+    // is newer rates.
+    void checkNote_data()
+    {
+        QTest::addColumn<std::vector<TSourceCheck>>("checks");
+        QTest::addColumn<TCheckNote>("note");
+        const auto bank = [](TCheckResult result, int status = 0) {
+            return Ended(TRateSource::CentralBank, result, status);
+        };
+        const auto world = [](TCheckResult result) { return Ended(TRateSource::World, result); };
+        using R = TCheckResult;
+        QTest::newRow("both current")
+            << std::vector{bank(R::Current), world(R::Current)} << Note(TRateCheck::Current);
+        QTest::newRow("the UN's newer table")
+            << std::vector{bank(R::Current), world(R::Newer)} << Note(TRateCheck::Newer);
+        QTest::newRow("newer rates, the UN failing")
+            << std::vector{world(R::TimedOut), bank(R::Newer)} << Note(TRateCheck::Newer);
+        QTest::newRow("the rates failing, the UN current")
+            << std::vector{world(R::Current), bank(R::HttpStatus, 503)}
+            << Note(TRateCheck::Failed, bank(R::HttpStatus, 503));
+        QTest::newRow("the UN failing, the rates current")
+            << std::vector{world(R::NoConnection), bank(R::Current)} << Note(TRateCheck::Current);
+        QTest::newRow("no rate address: the UN's check")
+            << std::vector{bank(R::Skipped), world(R::Refused)}
+            << Note(TRateCheck::Failed, world(R::Refused));
+        QTest::newRow("a newer history alone")
+            << std::vector{bank(R::Current), Ended(TRateSource::History, R::Newer)}
+            << Note(TRateCheck::Current);
+        QTest::newRow("nothing to ask")
+            << std::vector{bank(R::Skipped)} << Note(TRateCheck::Failed, bank(R::Skipped));
+    }
+    void checkNote()
+    {
+        QFETCH(std::vector<TSourceCheck>, checks);
+        QFETCH(TCheckNote, note);
+        QCOMPARE(CheckNoteOf(checks, CheckedAt), note);
     }
 
     // The chosen lines of the converter, with the origins its table came

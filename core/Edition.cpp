@@ -72,6 +72,16 @@ const TEditionTexts &EnglishEdition()
         .PickerNoRate = QStringLiteral("no rate for %1"),
         .PickerOneMatch = QStringLiteral("1 match"),
         .PickerManyMatches = QStringLiteral("%L1 matches"),
+        .ChartName = QStringLiteral("%1/%2 rate history"),
+        .ChartMonthly = QStringLiteral("Monthly rates"),
+        .ChartFixed = QStringLiteral("Fixed by law: 1 %1 = %2 %3"),
+        .ChartEmpty = QStringLiteral("No history kept yet"),
+        .ChartSummary = QStringLiteral("%1 to %2: lowest %3 on %4, highest %5 on %6, %7"),
+        .ChartMonthlySummary = QStringLiteral("Monthly rates, %1"),
+        .ChartUp = QStringLiteral("up %1 %"),
+        .ChartDown = QStringLiteral("down %1 %"),
+        .ChartUnchanged = QStringLiteral("unchanged"),
+        .ChartPoint = QStringLiteral("%1: %2"),
     };
     return texts;
 }
@@ -152,6 +162,17 @@ const TEditionTexts &GermanEdition()
         .PickerNoRate = QStringLiteral("kein Kurs für %1"),
         .PickerOneMatch = QStringLiteral("1 Treffer"),
         .PickerManyMatches = QStringLiteral("%L1 Treffer"),
+        .ChartName = QStringLiteral("Kursverlauf %1/%2"),
+        .ChartMonthly = QStringLiteral("Monatskurse"),
+        .ChartFixed = QStringLiteral("Gesetzlich festgelegt: 1 %1 = %2 %3"),
+        .ChartEmpty = QStringLiteral("Noch kein Verlauf gespeichert"),
+        .ChartSummary =
+            QStringLiteral("%1 bis %2: tiefster Kurs %3 am %4, höchster %5 am %6, %7"),
+        .ChartMonthlySummary = QStringLiteral("Monatskurse, %1"),
+        .ChartUp = QStringLiteral("gestiegen um %1 %"),
+        .ChartDown = QStringLiteral("gefallen um %1 %"),
+        .ChartUnchanged = QStringLiteral("unverändert"),
+        .ChartPoint = QStringLiteral("%1: %2"),
     };
     return texts;
 }

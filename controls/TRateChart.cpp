@@ -7,8 +7,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -74,9 +74,12 @@ TColours ColoursOf(const QPalette &palette)
     return colours;
 }
 
-QPen CosmeticPen(const QColor &colour, double width)
+// A pen whose width is in the widget's pixels whatever the painter's
+// transformation: cosmetic pens are counted in device pixels, so the width
+// is scaled by the device pixel ratio here.
+QPen CosmeticPen(const QColor &colour, double width, double ratio)
 {
-    QPen pen(colour, width);
+    QPen pen(colour, width * ratio);
     pen.setCosmetic(true);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -400,6 +403,7 @@ void TRateChart::UpdateLayout()
     FRateTicks.clear();
     FDayTicks.clear();
     FLine.clear();
+    FLineDense = false;
     if (!Drawable())
         return;
     const QFontMetricsF metrics(font());
@@ -511,6 +515,7 @@ void TRateChart::MakeLine()
     // lowest, highest and last vertex, in their order, which draws what
     // every day would.
     const double ratio = devicePixelRatioF();
+    FLineDense = count > FPlot.width() * ratio;
     if (count <= FPlot.width() * ratio * 2) {
         for (int i = FBegin; i < FEnd; ++i)
             FLine.append({XOfDay(double(points[size_t(i)].Day.toJulianDay())),
@@ -688,7 +693,7 @@ QRectF TRateChart::CursorArea(int index) const
 
 // ---- Painting
 
-void TRateChart::paintEvent(QPaintEvent *)
+void TRateChart::paintEvent(QPaintEvent *event)
 {
     if (FLayoutDirty)
         UpdateLayout();
@@ -701,7 +706,7 @@ void TRateChart::paintEvent(QPaintEvent *)
         DrawSentence(painter, SummaryText());
     } else {
         DrawAxes(painter);
-        DrawLine(painter);
+        DrawLine(painter, event->region());
         DrawMarks(painter);
         DrawCursor(painter);
     }
@@ -722,12 +727,13 @@ void TRateChart::DrawSentence(QPainter &painter, const QString &text) const
 
 void TRateChart::DrawAxes(QPainter &painter) const
 {
+    const double ratio = painter.device()->devicePixelRatioF();
     const TColours colours = ColoursOf(palette());
     const QFontMetricsF metrics(font());
     painter.setFont(font());
     // The grid at the rate ticks, their labels at the left.
     for (const TTick &tick : FRateTicks) {
-        painter.setPen(CosmeticPen(colours.Grid, 1));
+        painter.setPen(CosmeticPen(colours.Grid, 1, ratio));
         painter.drawLine(QPointF(FPlot.left(), tick.Position),
                          QPointF(FPlot.right(), tick.Position));
         painter.setPen(colours.Text);
@@ -736,7 +742,7 @@ void TRateChart::DrawAxes(QPainter &painter) const
         painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, tick.Label);
     }
     // The date ticks below the plot.
-    const QPen axis = CosmeticPen(colours.Text, 1);
+    const QPen axis = CosmeticPen(colours.Text, 1, ratio);
     for (const TTick &tick : FDayTicks) {
         painter.setPen(axis);
         painter.drawLine(QPointF(tick.Position, FPlot.bottom()),
@@ -759,15 +765,40 @@ void TRateChart::DrawAxes(QPainter &painter) const
     }
 }
 
-void TRateChart::DrawLine(QPainter &painter) const
+void TRateChart::DrawLine(QPainter &painter, const QRegion &exposed) const
 {
-    painter.setPen(CosmeticPen(ColoursOf(palette()).Line, 2));
+    // A line of more days than pixel columns is a hairline: a wider one
+    // would blot the columns together, and costs the stroker many times as
+    // much.
+    const double ratio = painter.device()->devicePixelRatioF();
+    painter.setPen(CosmeticPen(ColoursOf(palette()).Line, FLineDense ? 1 : 2, ratio));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(FLine);
+    if (exposed.boundingRect().width() * 2 > FPlot.width() || exposed.rectCount() > 4) {
+        painter.drawPolyline(FLine);
+        return;
+    }
+    // A cursor's strips: only the stretch of the line that crosses each,
+    // with a vertex beyond it on either side, clipped to it, so that a
+    // move does not stroke thousands of days to show a few.
+    const auto byX = [](const QPointF &vertex, double x) { return vertex.x() < x; };
+    const double margin = 4;
+    painter.save();
+    for (const QRect &area : exposed) {
+        const auto from = std::lower_bound(FLine.begin(), FLine.end(), area.left() - margin, byX);
+        const auto to = std::lower_bound(from, FLine.end(), area.right() + 1 + margin, byX);
+        const qsizetype first = std::max<qsizetype>(0, (from - FLine.begin()) - 1);
+        const qsizetype last = std::min<qsizetype>(FLine.size(), (to - FLine.begin()) + 1);
+        if (last - first < 2)
+            continue;
+        painter.setClipRect(area);
+        painter.drawPolyline(FLine.constData() + first, int(last - first));
+    }
+    painter.restore();
 }
 
 void TRateChart::DrawMarks(QPainter &painter) const
 {
+    const double ratio = painter.device()->devicePixelRatioF();
     const TColours colours = ColoursOf(palette());
     const QFontMetricsF metrics(font());
     const std::vector<TRatePoint> &points = FSeries.Points;
@@ -776,7 +807,7 @@ void TRateChart::DrawMarks(QPainter &painter) const
     std::vector<QRectF> taken;
     const auto mark = [&](int index, int where) {
         const QPointF at = PointAt(index);
-        painter.setPen(CosmeticPen(colours.Background, 1.5));
+        painter.setPen(CosmeticPen(colours.Background, 1.5, ratio));
         painter.setBrush(colours.Line);
         painter.drawEllipse(at, DotRadius, DotRadius);
         const QString text = RateText(points[size_t(index)].Rate);
@@ -808,17 +839,18 @@ void TRateChart::DrawMarks(QPainter &painter) const
 
 void TRateChart::DrawCursor(QPainter &painter) const
 {
+    const double ratio = painter.device()->devicePixelRatioF();
     if (FCursor < 0)
         return;
     const TColours colours = ColoursOf(palette());
     const QPointF at = PointAt(FCursor);
-    painter.setPen(CosmeticPen(colours.Text, 1));
+    painter.setPen(CosmeticPen(colours.Text, 1, ratio));
     painter.drawLine(QPointF(at.x(), FPlot.top()), QPointF(at.x(), FPlot.bottom()));
-    painter.setPen(CosmeticPen(colours.Background, 1.5));
+    painter.setPen(CosmeticPen(colours.Background, 1.5, ratio));
     painter.setBrush(colours.Text);
     painter.drawEllipse(at, CursorDotRadius, CursorDotRadius);
     const QRectF label = CursorLabelRect(FCursor);
-    painter.setPen(CosmeticPen(colours.Text, 1));
+    painter.setPen(CosmeticPen(colours.Text, 1, ratio));
     painter.setBrush(colours.Background);
     painter.drawRoundedRect(label.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     painter.setPen(colours.Text);

@@ -105,7 +105,7 @@ private:
     void NotifyTextsChanged();
 
     void DrawAxes(QPainter &painter) const;
-    void DrawLine(QPainter &painter) const;
+    void DrawLine(QPainter &painter, const QRegion &exposed) const;
     void DrawMarks(QPainter &painter) const;
     void DrawCursor(QPainter &painter) const;
     void DrawSentence(QPainter &painter, const QString &text) const;
@@ -130,7 +130,8 @@ private:
     double FRateHigh = 1;
     std::vector<TTick> FRateTicks;
     std::vector<TTick> FDayTicks;
-    QPolygonF FLine; // reduced to a few vertices per pixel column
+    QPolygonF FLine;         // reduced to a few vertices per pixel column
+    bool FLineDense = false; // more days than device pixel columns
     bool FLayoutDirty = true;
     QString FCaption; // over the plot ("Monthly rates"), or empty
 };

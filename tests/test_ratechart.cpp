@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QtTest>
 
+#include <cmath>
 #include <map>
 
 Q_DECLARE_METATYPE(TRateSeries)
@@ -86,6 +87,32 @@ public:
     TRateChart Chart;
     bool Ready = false;
 };
+
+// The contrast of two colours, as the web's accessibility guidelines count it.
+double Contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+               + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette Palette(QColor base, QColor text, QColor highlight)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Window, base);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Highlight, highlight);
+    return palette;
+}
 
 } // namespace
 
@@ -325,6 +352,48 @@ private slots:
                                 .arg(wednesday)));
         // With the focus on the chart, the day under the pointer is its focus.
         QCOMPARE(FocusedDay(chart), Heard(points.back().Day));
+    }
+
+    // The line stands out from the background by 3:1 and the labels by
+    // 4.5:1 in any palette, also where the palette's own highlight or text
+    // colour would not.
+    void contrast_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << Palette(Qt::white, Qt::black, QColor(48, 140, 198));
+        QTest::newRow("dark") << Palette(QColor(30, 30, 32), QColor(230, 230, 230),
+                                         QColor(42, 130, 218));
+        QTest::newRow("dark, a highlight as dark as the base")
+            << Palette(QColor(30, 30, 32), QColor(230, 230, 230), QColor(30, 50, 90));
+        QTest::newRow("light, a pale highlight and grey text")
+            << Palette(Qt::white, QColor(170, 170, 170), QColor(255, 235, 150));
+    }
+    void contrast()
+    {
+        QFETCH(QPalette, palette);
+        TRateChart chart(UserLocale());
+        chart.setPalette(palette);
+        // A straight rise: its marks sit at the ends, the middle holds only
+        // the line and the grid.
+        chart.SetSeries(
+            Series("EUR", "USD", TSeriesKind::Daily, BusinessDays(LongFirst, 100, 1.1, 0.001)));
+        chart.resize(480, 240);
+        const QImage image = chart.grab().toImage();
+        const QColor base = palette.color(QPalette::Base);
+        int lineColumns = 0;
+        for (int x = image.width() * 2 / 5; x < image.width() * 3 / 5; ++x) {
+            bool line = false;
+            for (int y = image.height() / 10; y < image.height() * 3 / 4 && !line; ++y)
+                line = Contrast(image.pixelColor(x, y), base) >= 3;
+            lineColumns += line ? 1 : 0;
+        }
+        QCOMPARE(lineColumns, image.width() * 3 / 5 - image.width() * 2 / 5);
+        // The rate labels at the left.
+        double text = 0;
+        for (int x = 0; x < 30; ++x)
+            for (int y = 0; y < image.height() * 3 / 4; ++y)
+                text = std::max(text, Contrast(image.pixelColor(x, y), base));
+        QVERIFY2(text >= 4.5, qPrintable(QString::number(text)));
     }
 
     // A parity or an empty chart has no days to move through.

@@ -767,11 +767,13 @@ void TRateChart::DrawAxes(QPainter &painter) const
 
 void TRateChart::DrawLine(QPainter &painter, const QRegion &exposed) const
 {
-    // A line of more days than pixel columns is a hairline: a wider one
-    // would blot the columns together, and costs the stroker many times as
-    // much.
+    // A line of more days than device pixel columns is a hairline of one
+    // device pixel at any ratio: a wider one would blot the columns
+    // together, and Qt's stroker takes some fifty times as long for it as
+    // its hairline path (7,000 days: 26 ms at 200 %, against 0.5 ms).
     const double ratio = painter.device()->devicePixelRatioF();
-    painter.setPen(CosmeticPen(ColoursOf(palette()).Line, FLineDense ? 1 : 2, ratio));
+    painter.setPen(FLineDense ? CosmeticPen(ColoursOf(palette()).Line, 1, 1)
+                              : CosmeticPen(ColoursOf(palette()).Line, 2, ratio));
     painter.setBrush(Qt::NoBrush);
     if (exposed.boundingRect().width() * 2 > FPlot.width() || exposed.rectCount() > 4) {
         painter.drawPolyline(FLine);

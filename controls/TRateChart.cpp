@@ -397,6 +397,12 @@ void TRateChart::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void TRateChart::EnsureLayout() const
+{
+    if (FLayoutDirty)
+        const_cast<TRateChart *>(this)->UpdateLayout();
+}
+
 void TRateChart::UpdateLayout()
 {
     FLayoutDirty = false;
@@ -554,10 +560,27 @@ void TRateChart::MakeLine()
 
 // ---- The cursor
 
+int TRateChart::DayAt(QPointF point) const
+{
+    return rect().contains(point.toPoint()) ? NearestIndex(point.x()) : -1;
+}
+
+QRectF TRateChart::DayArea(int index) const
+{
+    if (!Drawable() || index < FBegin || index >= FEnd)
+        return {};
+    EnsureLayout();
+    const double x = PointAt(index).x();
+    const double left = index > FBegin ? (x + PointAt(index - 1).x()) / 2 : FPlot.left();
+    const double right = index + 1 < FEnd ? (x + PointAt(index + 1).x()) / 2 : FPlot.right();
+    return {left, FPlot.top(), std::max(right - left, 1.0), FPlot.height()};
+}
+
 int TRateChart::NearestIndex(double x) const
 {
-    if (!Drawable() || FLayoutDirty)
+    if (!Drawable())
         return -1;
+    EnsureLayout();
     const double day = FFirstDay + (x - FPlot.left()) / FPlot.width() * (FLastDay - FFirstDay);
     const std::vector<TRatePoint> &points = FSeries.Points;
     const auto begin = points.begin() + FBegin;
@@ -624,8 +647,6 @@ void TRateChart::keyPressEvent(QKeyEvent *event)
 
 void TRateChart::mouseMoveEvent(QMouseEvent *event)
 {
-    if (FLayoutDirty)
-        UpdateLayout();
     SetCursor(NearestIndex(event->position().x()));
     QWidget::mouseMoveEvent(event);
 }

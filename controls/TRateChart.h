@@ -49,6 +49,12 @@ public:
     // Puts the cursor on a point of the range (clamped to it); -1 hides it.
     void SetCursor(int index);
 
+    // The day the pointer would show at a point of the chart (-1: none),
+    // and the strip of the plot that shows a day: from halfway to the day
+    // before to halfway to the day after.
+    int DayAt(QPointF point) const;
+    QRectF DayArea(int index) const;
+
     // What the chart says in words: the accessible name ("EUR/USD rate
     // history"), the range summed up, and one day's date and rate.
     QString NameText() const;
@@ -88,6 +94,8 @@ private:
     // What depends on those and the size, font and palette: the layout, the
     // ticks, the line in widget coordinates, the marks.
     void UpdateLayout();
+    // The layout is a cache of what the series, range and size give.
+    void EnsureLayout() const;
     void MakeRateTicks();
     void MakeDayTicks();
     void MakeLine();

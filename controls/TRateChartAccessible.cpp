@@ -43,11 +43,8 @@ public:
         if (!isValid())
             return {};
         // The day's strip of the plot, on the screen.
-        const QRect area = QRect(FChart->mapToGlobal(QPoint(0, 0)), FChart->size());
-        const int count = FChart->RangeEnd() - FChart->RangeBegin();
-        const int left = area.left() + area.width() * (FIndex - FChart->RangeBegin()) / count;
-        const int right = area.left() + area.width() * (FIndex - FChart->RangeBegin() + 1) / count;
-        return {left, area.top(), std::max(1, right - left), area.height()};
+        const QRect area = FChart->DayArea(FIndex).toAlignedRect();
+        return {FChart->mapToGlobal(area.topLeft()), area.size()};
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
@@ -120,10 +117,8 @@ public:
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        for (int i = 0, n = childCount(); i < n; ++i)
-            if (QAccessibleInterface *day = child(i); day->rect().contains(x, y))
-                return day;
-        return nullptr;
+        const int day = Chart()->DayAt(Chart()->mapFromGlobal(QPoint(x, y)));
+        return day >= 0 && childCount() > 0 ? child(day - Chart()->RangeBegin()) : nullptr;
     }
     QAccessibleInterface *focusChild() const override
     {

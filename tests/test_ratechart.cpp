@@ -352,6 +352,15 @@ private slots:
                                 .arg(wednesday)));
         // With the focus on the chart, the day under the pointer is its focus.
         QCOMPARE(FocusedDay(chart), Heard(points.back().Day));
+        // A screen reader's hit test finds the day whose strip it hits.
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&chart);
+        for (int index : {0, 37, 38, int(points.size()) - 1}) {
+            QAccessibleInterface *day = reader->child(index);
+            const QPoint centre = day->rect().center();
+            QCOMPARE(reader->childAt(centre.x(), centre.y()), day);
+            QTest::mouseMove(&chart, chart.mapFromGlobal(centre));
+            QCOMPARE(chart.Cursor(), index);
+        }
     }
 
     // The line stands out from the background by 3:1 and the labels by

@@ -173,7 +173,14 @@ TRateChart::~TRateChart() = default;
 
 void TRateChart::SetSeries(const TRateSeries &series)
 {
-    FSeries = series;
+    // A day that cannot be drawn is left out: one without a date or a
+    // finite rate, and one not after the day before it.
+    FSeries = {series.First, series.Second, series.Kind, {}};
+    FSeries.Points.reserve(series.Points.size());
+    for (const TRatePoint &point : series.Points)
+        if (point.Day.isValid() && std::isfinite(point.Rate)
+            && (FSeries.Points.empty() || point.Day > FSeries.Points.back().Day))
+            FSeries.Points.push_back(point);
     // The size of the rates sets their decimals: five significant digits of
     // the largest, four decimals below 1 (0.8612), at least two decimals.
     double largest = 0;
@@ -455,7 +462,7 @@ void TRateChart::MakeRateTicks()
     if (FRateHigh <= FRateLow)
         FRateHigh = FRateLow + step;
     const int decimals = std::max(0, int(std::ceil(-std::log10(step) - 1e-9)));
-    const int ticks = int(std::lround((FRateHigh - FRateLow) / step));
+    const int ticks = std::clamp(int(std::lround((FRateHigh - FRateLow) / step)), 1, 100);
     for (int k = 0; k <= ticks; ++k) {
         const double value = FRateLow + k * step;
         // Position holds the rate until the plot's left edge is known.

@@ -33,6 +33,8 @@ public:
     explicit TRateChart(QLocale locale = QLocale(), QWidget *parent = nullptr);
     ~TRateChart() override;
 
+    // Days without a date or a finite rate, and days out of order, are
+    // left out.
     void SetSeries(const TRateSeries &series);
     void SetRange(TChartRange range);
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 Q_DECLARE_METATYPE(TRateSeries)
@@ -184,6 +185,19 @@ private slots:
         QTest::newRow("no days") << Series("EUR", "USD", TSeriesKind::Daily, {}) << TChartRange::All
                                  << "No history kept yet"
                                  << "Noch kein Verlauf gespeichert";
+        QTest::newRow("days without a date or a finite rate, or out of order, left out")
+            << Series("EUR", "USD", TSeriesKind::Daily,
+                      {{{2026, 12, 1}, 1.1},
+                       {QDate(), 1.3},
+                       {{2026, 12, 2}, std::nan("")},
+                       {{2026, 12, 3}, std::numeric_limits<double>::infinity()},
+                       {{2026, 11, 30}, 0.5},
+                       {{2026, 12, 4}, 1.2}})
+            << TChartRange::All
+            << "1 Dec 2026 to 4 Dec 2026: lowest 1.1000 on 1 Dec 2026, highest 1.2000 on "
+               "4 Dec 2026, up 9.1 %"
+            << "1. Dez. 2026 bis 4. Dez. 2026: tiefster Kurs 1,1000 am 1. Dez. 2026, "
+               "höchster 1,2000 am 4. Dez. 2026, gestiegen um 9,1 %";
         QTest::newRow("a month of a longer series")
             << Series("EUR", "USD", TSeriesKind::Daily,
                       {{{2026, 10, 1}, 1.05},
@@ -216,6 +230,9 @@ private slots:
         QCOMPARE(reader->text(QAccessible::Description), German ? german : english);
         // Its days are its children, none for a parity or an empty series.
         QCOMPARE(reader->childCount(), chart.RangeEnd() - chart.RangeBegin());
+        // And it draws, whatever it was given.
+        chart.resize(480, 240);
+        QVERIFY(!chart.grab().isNull());
     }
 
     // The keys move the cursor from day to day, the day it is on focused for

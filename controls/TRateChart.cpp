@@ -9,8 +9,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <array>
@@ -738,12 +736,14 @@ void TRateChart::paintEvent(QPaintEvent *event)
         DrawMarks(painter);
         DrawCursor(painter);
     }
+    // The focus frame, drawn whether the focus came by key or click (a
+    // style may draw its own only for the keyboard's), in the line's colour.
     if (hasFocus()) {
-        QStyleOptionFocusRect frame;
-        frame.initFrom(this);
-        frame.rect = rect().adjusted(1, 1, -1, -1);
-        frame.backgroundColor = colours.Background;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+        const double ratio = painter.device()->devicePixelRatioF();
+        painter.setPen(CosmeticPen(colours.Line, 1, ratio));
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -1, -1));
     }
 }
 

@@ -265,6 +265,10 @@ private slots:
         QTest::newRow("Page Down back to the last day before the month's date")
             << TChartRange::All << QList<int>{Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp}
             << QList<QDate>{last, {2026, 11, 18}, last};
+        QTest::newRow("a month on a Saturday: Page Up to the Monday after, Page Down to the Friday")
+            << TChartRange::All
+            << QList<int>{Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown}
+            << QList<QDate>{LongFirst, {2026, 9, 3}, {2026, 10, 5}, {2026, 9, 4}};
         QTest::newRow("Page Up holds at the newest day")
             << TChartRange::All << QList<int>{Qt::Key_End, Qt::Key_PageUp} << QList<QDate>{last};
         QTest::newRow("the first key without a cursor shows the newest day")

@@ -10,6 +10,10 @@ if(VALLUMO_BUILD_PROGRAMS)
     target_compile_definitions(bench_gui PRIVATE
         VALLUMO_STARTER_RATES="${PROJECT_SOURCE_DIR}/resources/rates.dat"
         VALLUMO_STARTER_WORLD_RATES="${PROJECT_SOURCE_DIR}/resources/un-rates.dat")
+
+    # The rate history chart: a series set and first painted, a cursor move.
+    add_executable(bench_chart bench_chart.cpp)
+    target_link_libraries(bench_chart PRIVATE vallumo_program_en benchmark::benchmark vallumo_build_flags)
 endif()
 
 add_executable(bench_banner bench_banner.cpp)

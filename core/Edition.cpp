@@ -142,6 +142,16 @@ const TEditionTexts &EnglishEdition()
                                 QStringLiteral("Stops fetching the whole history.")},
         .DetailsChart = {QStringLiteral("Chart"),
                          QStringLiteral("The pair's rate over the chosen range.")},
+        .ChartName = QStringLiteral("%1/%2 rate history"),
+        .ChartMonthly = QStringLiteral("Monthly rates"),
+        .ChartFixed = QStringLiteral("Fixed by law: 1 %1 = %2 %3"),
+        .ChartEmpty = QStringLiteral("No history kept yet"),
+        .ChartSummary = QStringLiteral("%1 to %2: lowest %3 on %4, highest %5 on %6, %7"),
+        .ChartMonthlySummary = QStringLiteral("Monthly rates, %1"),
+        .ChartUp = QStringLiteral("up %1 %"),
+        .ChartDown = QStringLiteral("down %1 %"),
+        .ChartUnchanged = QStringLiteral("unchanged"),
+        .ChartPoint = QStringLiteral("%1: %2"),
     };
     return texts;
 }
@@ -292,6 +302,17 @@ const TEditionTexts &GermanEdition()
                                 QStringLiteral("Beendet das Laden des gesamten Verlaufs.")},
         .DetailsChart = {QStringLiteral("Diagramm"),
                          QStringLiteral("Der Kurs des Paars über den gewählten Zeitraum.")},
+        .ChartName = QStringLiteral("Kursverlauf %1/%2"),
+        .ChartMonthly = QStringLiteral("Monatskurse"),
+        .ChartFixed = QStringLiteral("Gesetzlich festgelegt: 1 %1 = %2 %3"),
+        .ChartEmpty = QStringLiteral("Noch kein Verlauf gespeichert"),
+        .ChartSummary =
+            QStringLiteral("%1 bis %2: tiefster Kurs %3 am %4, höchster %5 am %6, %7"),
+        .ChartMonthlySummary = QStringLiteral("Monatskurse, %1"),
+        .ChartUp = QStringLiteral("gestiegen um %1 %"),
+        .ChartDown = QStringLiteral("gefallen um %1 %"),
+        .ChartUnchanged = QStringLiteral("unverändert"),
+        .ChartPoint = QStringLiteral("%1: %2"),
     };
     return texts;
 }

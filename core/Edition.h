@@ -174,6 +174,26 @@ struct TEditionTexts
     TAccessibleText DetailsProgress;
     TAccessibleText DetailsCancelButton;
     TAccessibleText DetailsChart;
+    // The rate history chart. %1 and %2 of its name are the pair's codes
+    // ("EUR/USD"). The monthly caption stands over a chart of monthly rates;
+    // the fixed sentence replaces the chart of a parity (%1 and %3 the
+    // codes, %2 the rate); the empty one a chart with no days.
+    QString ChartName;
+    QString ChartMonthly;
+    QString ChartFixed;
+    QString ChartEmpty;
+    // What a screen reader hears of the range: %1 and %2 its first and last
+    // day, %3 and %4 the lowest rate and its day, %5 and %6 the highest and
+    // its day, %7 the change (ChartUp or ChartDown with %1 the per cent, or
+    // ChartUnchanged). ChartMonthlySummary puts the monthly caption first
+    // (%1 the summary). One day: ChartPoint.
+    QString ChartSummary;
+    QString ChartMonthlySummary;
+    QString ChartUp;
+    QString ChartDown;
+    QString ChartUnchanged;
+    // A day of the chart, as its cursor says it: %1 the day, %2 the rate.
+    QString ChartPoint;
 };
 
 // Where the about window's credits lead.

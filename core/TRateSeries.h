@@ -21,6 +21,15 @@ enum class TSeriesKind {
     Fixed,   // a parity fixed by law: one rate, no history to draw
 };
 
+// How far back from its newest day the chart shows a pair's history, in
+// the order the details window's range chooser lists them.
+enum class TChartRange {
+    Month,
+    ThreeMonths,
+    Year,
+    All, // all that is kept
+};
+
 // A pair's history: what the details window charts.
 struct TRateSeries
 {

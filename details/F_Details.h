@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TRateDetails.h"
+#include "core/TRateSeries.h"
 #include "core/TSourceCheck.h"
 #include "core/U_DateTime.h"
 
@@ -15,14 +16,6 @@ class QPushButton;
 class QVBoxLayout;
 class TConverter;
 
-// The chart's ranges, in the order the range chooser lists them; RangeChosen
-// carries one of them.
-enum class TChartRange {
-    Month,
-    ThreeMonths,
-    Year,
-    All, // all that is kept
-};
 
 // The rate details window: the chosen pair's rate both ways, where each
 // currency's rate comes from, each source's last check, a button to check

@@ -14,6 +14,7 @@
 #include "data/U_Data.h"
 #include "details/F_Details.h"
 #include "online/CMSysUtils.h"
+#include "online/U_History.h"
 #include "online/U_banner.h"
 
 #include <QApplication>
@@ -81,8 +82,9 @@ void TForm2::FormDestroy()
     FAutoCheck.stop();
     // A refresh still waiting for the network is stopped: its transfer
     // ends at once, a write under way is finished, and nothing more is
-    // written or announced.
+    // written or announced. So is a fetch of the whole history.
     FRefresh.reset();
+    FWholeHistory.reset();
 }
 
 void TForm2::RefreshOnlineData()
@@ -152,7 +154,7 @@ void TForm2::FileReplaced(TDataKind kind)
         break;
     case TDataKind::Banner: TakeNewBanner(); break;
     case TDataKind::WorldRates: TakeNewRates(); break;
-    case TDataKind::History: break; // read where it is shown, not by the window
+    case TDataKind::History: TakeNewHistory(); break;
     }
 }
 
@@ -238,8 +240,10 @@ void TForm2::ShowUpdateDate()
 
 void TForm2::ShowDetails()
 {
-    if (FDetails)
-        FDetails->ShowPair(FConverter, FShownFileDate);
+    if (!FDetails)
+        return;
+    FDetails->ShowPair(FConverter, FShownFileDate);
+    ShowChartSeries();
 }
 
 void TForm2::DrawBannerFile()
@@ -319,19 +323,6 @@ void TForm2::SpeedButton1Click(QObject *)
 {
     if (TForm3 *form3 = FForm3 ? FForm3() : nullptr)
         form3->exec();
-}
-
-void TForm2::lab_updateClick(QObject *)
-{
-    if (!FDetails && FForm4) {
-        FDetails = FForm4();
-        ShowDetails();
-    }
-    if (!FDetails)
-        return;
-    FDetails->show();
-    FDetails->raise();
-    FDetails->activateWindow();
 }
 
 void TForm2::Image4Click(QObject *)

@@ -6,6 +6,7 @@
 #include "core/TUpdateNote.h"
 #include "core/U_DateTime.h"
 #include "core/U_Format.h"
+#include "core/U_RateHistory.h"
 #include "core/U_Rates.h"
 #include "online/U_Refresh.h"
 
@@ -31,7 +32,9 @@ class TForm3;
 class TForm4;
 class TImage;
 class TNotice;
+class TRateChart;
 class TResultNotice;
+class TWholeHistoryFetch;
 
 // How long the start waits for its online refresh before the window opens
 // without it: a healthy network's refresh fits, and a user barely waits.
@@ -195,6 +198,15 @@ private:
     void FitUpdateLabel();
     // Tells the details window, once opened, the pair and its rates.
     void ShowDetails();
+    // The details window's first opening: its chart, and what it asks for.
+    void ConnectDetails();
+    // The chosen pair's history as the chart draws it, from the kept
+    // history and UN table, each read when first needed.
+    void ShowChartSeries();
+    // A newer kept history or UN table: read again where it is shown.
+    void TakeNewHistory();
+    void StartWholeHistory();
+    void EndWholeHistory(const TSourceCheck &check);
     void DrawBannerFile();
     TInstant CurrentTime() const;
     QString ProgramFolder() const;
@@ -241,5 +253,11 @@ private:
     std::function<TForm3 *()> FForm3;
     std::function<TForm4 *()> FForm4;
     TForm4 *FDetails = nullptr;
+    TRateChart *FChart = nullptr; // the details window's, once it is made
+    // The kept history and UN table as the chart reads them: read when the
+    // details window first shows a pair, never at start.
+    std::optional<TRateHistory> FHistory;
+    std::optional<TWorldTable> FWorldTable;
+    std::unique_ptr<TWholeHistoryFetch> FWholeHistory;
     TDateTime FShownFileDate = 0; // the rate file's date as the label shows it
 };

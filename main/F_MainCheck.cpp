@@ -4,6 +4,7 @@
 #include "main/F_Main.h"
 
 #include "controls/TResultNotice.h"
+#include "details/F_Details.h"
 #include "online/CMSysUtils.h"
 
 #include <QDateTime>
@@ -74,8 +75,11 @@ void TForm2::EndCheck()
 
 void TForm2::RecordChecks(const std::vector<TSourceCheck> &checks)
 {
-    for (const TSourceCheck &check : checks)
+    for (const TSourceCheck &check : checks) {
         FLastChecks[check.Source] = check;
+        if (FDetails)
+            FDetails->ShowCheck(check);
+    }
 }
 
 std::optional<TSourceCheck> TForm2::LastCheck(TRateSource source) const

@@ -10,8 +10,6 @@
 #include <QObject>
 #include <QXmlStreamReader>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -260,32 +258,6 @@ bool RefreshHistory(const TOnlineConfig &config, TInstant now, TRefreshSession &
 
 namespace {
 
-// What a failed download's result tells a user, where the body's check did
-// not say.
-TCheckResult FailureOf(int result)
-{
-    switch (result) {
-    case CURLE_OPERATION_TIMEDOUT: return TCheckResult::TimedOut;
-    case CURLE_HTTP_RETURNED_ERROR: return TCheckResult::HttpStatus;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_WRITE_ERROR:
-    case CURLE_FILESIZE_EXCEEDED:
-    case FetchFailed: return TCheckResult::Refused;
-    default: return TCheckResult::NoConnection;
-    }
-}
-
-QString ReasonOf(int result)
-{
-    switch (result) {
-    case CURLE_PARTIAL_FILE: return QStringLiteral("a body that ended early");
-    case CURLE_WRITE_ERROR:
-    case CURLE_FILESIZE_EXCEEDED:
-        return QStringLiteral("a body larger than %1 bytes").arg(HistoryFeed::WholeMaxSize);
-    default: return QStringLiteral("an answer that is no whole body");
-    }
-}
-
 // Progress is told at most this often in bytes, so that a fast transfer
 // does not flood the receiver's queue.
 constexpr qint64 ProgressStep = 64 * 1024;
@@ -363,7 +335,8 @@ void TWholeHistoryFetch::Execute()
                                 return QString();
                             }};
             QByteArray body;
-            const int result = DownloadFile(url, options, body);
+            TFetchOutcome outcome;
+            const int result = DownloadFile(url, options, body, &outcome);
             if (FStop.stop_requested()) {
                 check.Result = TCheckResult::Skipped;
             } else if (result == FetchSucceeded && merged) {
@@ -378,9 +351,7 @@ void TWholeHistoryFetch::Execute()
                 check.Result = TCheckResult::Refused;
                 check.Reason = reason;
             } else {
-                check.Result = FailureOf(result);
-                if (check.Result == TCheckResult::Refused)
-                    check.Reason = ReasonOf(result);
+                SetFailure(check, outcome);
             }
         }
     } catch (...) {

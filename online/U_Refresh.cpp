@@ -32,22 +32,30 @@ TSourceCheck TRefreshSession::Check(TRateSource source, TInstant now, TCheckResu
 TSourceCheck TRefreshSession::FailedFetch(TRateSource source, TInstant now) const
 {
     TSourceCheck check = Check(source, now, TCheckResult::NoConnection);
-    switch (FLastOutcome.End) {
+    SetFailure(check, FLastOutcome);
+    return check;
+}
+
+void SetFailure(TSourceCheck &check, const TFetchOutcome &outcome)
+{
+    check.Result = TCheckResult::NoConnection;
+    check.Status = 0;
+    check.Reason.clear();
+    switch (outcome.End) {
     case TFetchEnd::Fetched:
     case TFetchEnd::Stopped:
     case TFetchEnd::NoConnection: break;
     case TFetchEnd::TimedOut: check.Result = TCheckResult::TimedOut; break;
     case TFetchEnd::HttpStatus:
         check.Result = TCheckResult::HttpStatus;
-        check.Status = FLastOutcome.Status;
+        check.Status = outcome.Status;
         break;
     case TFetchEnd::Refused:
     case TFetchEnd::TooLarge:
         check.Result = TCheckResult::Refused;
-        check.Reason = FLastOutcome.Reason;
+        check.Reason = outcome.Reason;
         break;
     }
-    return check;
 }
 
 void TRefreshSession::Report(const TSourceCheck &check)

@@ -116,6 +116,10 @@ std::optional<QByteArray> RateFileContents(const QByteArray &body, QDate today,
                                            TBodyEnd end = TBodyEnd::Closed,
                                            QString *fault = nullptr, QDate *feedDay = nullptr);
 
+// A check's result as a failed fetch's outcome tells it: no connection,
+// timed out, the status, or the reason a body was refused.
+void SetFailure(TSourceCheck &check, const TFetchOutcome &outcome);
+
 // Writes what a check brought and reports how it ended: a body that could
 // not be written is NotKept, whatever it held. True when it is whole on
 // disk.

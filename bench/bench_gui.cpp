@@ -1,29 +1,35 @@
 // Filling the currency pickers of the main window from rate files of growing
 // length, the whole main window creation (load, fill, first conversion,
-// update label, banner) on the same files, and opening a picker's list up to
-// the largest rate table that may replace a rate file. Runs on the offscreen
-// platform.
+// update label, banner) on the same files, opening a picker's list up to
+// the largest rate table that may replace a rate file, and opening the rate
+// details window with its chart. Runs on the offscreen platform.
 
 #include "BenchRates.h"
 
 #include "app/U_Application.h"
 #include "controls/TCurrencyPicker.h"
+#include "controls/TRateChart.h"
 #include "controls/U_Dialogs.h"
+#include "core/U_RateHistory.h"
 #include "core/U_Rates.h"
 #include "core/U_WorldRates.h"
+#include "details/F_Details.h"
 #include "main/F_Main.h"
 #include "online/U_banner.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -304,6 +310,78 @@ void BM_OpenPickerListAgain(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenPickerListAgain)->Apply(ThreeLetterTableSizes);
+
+// A kept history of the given number of business days back from
+// 2026-12-31, of 32 codes among which USD and JPY.
+QByteArray HistoryText(int days)
+{
+    QStringList codes{QStringLiteral("USD"), QStringLiteral("JPY")};
+    for (int i = 0; codes.size() < 32; ++i)
+        codes.append(QStringLiteral("A%1%2").arg(QChar(u'A' + i / 26), QChar(u'A' + i % 26)));
+    codes.sort();
+    // More than ten years are kept only of a history fetched whole.
+    TRateHistory history(codes, days > 2000);
+    std::vector<double> row(size_t(codes.size()));
+    QDate day = QDate(2026, 12, 31);
+    std::vector<QDate> dayList;
+    while (int(dayList.size()) < days) {
+        if (day.dayOfWeek() <= 5)
+            dayList.push_back(day);
+        day = day.addDays(-1);
+    }
+    for (auto at = dayList.rbegin(); at != dayList.rend(); ++at) {
+        const int d = int(at - dayList.rbegin());
+        for (size_t c = 0; c < row.size(); ++c)
+            row[c] = std::round((1 + double(c) * 7.31 + (d % 400) / 977.0) * 10000) / 10000;
+        history.Append(*at, row.data());
+    }
+    return RateHistoryText(history);
+}
+
+// Opening the rate details window for the first time (F2), with a year of
+// kept history (260 days) or the whole history (7,000 days, its chart then
+// set to all of it): the window is made, the history read, the pair's series
+// made, laid out and painted.
+void BM_OpenRateDetails(benchmark::State &state)
+{
+    const int days = int(state.range(0));
+    TProgramFolder folder(QByteArray("USD=1.1415\r\nJPY=160.82\r\n"));
+    const QString folderPath = QFileInfo(folder.Options().ExecutablePath).absolutePath();
+    QFile history(RateHistoryFilePath(folderPath));
+    if (!folder.Ready() || !history.open(QIODevice::WriteOnly)
+        || history.write(HistoryText(days)) <= 0) {
+        state.SkipWithError("cannot write the files");
+        return;
+    }
+    history.close();
+    QString fault;
+    if (!ReadRateHistoryText(HistoryText(days), &fault)) {
+        state.SkipWithError(qPrintable(fault));
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = folder.ShownWindow();
+        form->SetDetailsWindow([form = form.get()] { return new TForm4(form); });
+        state.ResumeTiming();
+        form->lab_updateClick(form.get());
+        auto *chart = form->DetailsWindow()->findChild<TRateChart *>();
+        if (chart && days > 1000)
+            chart->SetRange(TChartRange::All);
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!chart || !form->DetailsWindow()->isVisible()
+            || chart->RangeEnd() - chart->RangeBegin() < std::min(days, 250)) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("the chart shows %1 days")
+                               .arg(chart ? chart->RangeEnd() - chart->RangeBegin() : -1)));
+            break;
+        }
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenRateDetails)->Arg(260)->Arg(7000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

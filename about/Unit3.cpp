@@ -88,7 +88,7 @@ TForm3::TForm3(const QString &homePage, QWidget *parent)
 
 void TForm3::CreateControls()
 {
-    setFixedSize(440, 131);
+    setFixedSize(440, 147);
     // The face is set on the first show (ShowFonts).
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -126,12 +126,16 @@ void TForm3::CreateControls()
     url_un = NewLink(QStringLiteral("url_un"), QString::fromLatin1(WorldRatesPage));
     url_un->setText(edition.WorldSourceName);
     LayOutSources();
+    // Below them, what the rate details offer and how to reach them.
+    lab_keys = new QLabel(edition.AboutKeys, this);
+    lab_keys->setObjectName(QStringLiteral("lab_keys"));
+    lab_keys->setGeometry(72, 88, 360, 16);
 
     // The platform's OK button: its own word for OK and its check mark, which
     // comes with the first show (ShowButtonIcon).
     BitBtn1 = new QPushButton(QCoreApplication::translate("QPlatformTheme", "OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(168, 95, 120, 25);
+    BitBtn1->setGeometry(168, 111, 120, 25);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { Guarded([this] { BitBtn1Click(BitBtn1); }); });

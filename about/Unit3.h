@@ -24,6 +24,7 @@ public:
     QLabel *lab_sources = nullptr;
     QLabel *url_ecb = nullptr;
     QLabel *lab_sources_and = nullptr;
+    QLabel *lab_keys = nullptr; // the rate details' and the check's keys
     QLabel *url_un = nullptr;
     QPushButton *BitBtn1 = nullptr;
 

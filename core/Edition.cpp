@@ -83,6 +83,7 @@ const TEditionTexts &EnglishEdition()
         .PickerManyMatches = QStringLiteral("%L1 matches"),
         .RatesAge = QStringLiteral(" · %L1 days old"),
         .WorldRateAge = QStringLiteral(", %L1 days old"),
+        .AboutKeys = QStringLiteral("F2: rate details and the bank's history · F5: check now"),
         .DetailsCaption = QStringLiteral("Rate details"),
         .DetailsPairRate = QStringLiteral("1 %1 = %2 %3"),
         .DetailsCrossNote =
@@ -243,6 +244,7 @@ const TEditionTexts &GermanEdition()
         .PickerManyMatches = QStringLiteral("%L1 Treffer"),
         .RatesAge = QStringLiteral(" · %L1 Tage alt"),
         .WorldRateAge = QStringLiteral(", %L1 Tage alt"),
+        .AboutKeys = QStringLiteral("F2: Kursdetails und Verlauf der EZB · F5: jetzt prüfen"),
         .DetailsCaption = QStringLiteral("Kursdetails"),
         .DetailsPairRate = QStringLiteral("1 %1 = %2 %3"),
         .DetailsCrossNote =

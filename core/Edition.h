@@ -121,6 +121,9 @@ struct TEditionTexts
     // day.
     QString RatesAge;
     QString WorldRateAge;
+    // The about window's line on the rate details and the check, below the
+    // sources.
+    QString AboutKeys;
     // The rate details window: its caption, the pair's rate, where each
     // currency's rate comes from (%1 the code, %2 the day or the parity),
     // how each source's last check ended, and its controls.

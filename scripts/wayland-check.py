@@ -553,7 +553,7 @@ def check(program, folder, socket, scale, options, start, stop, failures):
             expect(any("Harthorne" in t for t in texts) and len(links) == 3,
                    f"it shows the maker's note, its link and the two sources' links ({texts})")
             size = extents(about[0])[2:]
-            expect(size == (440, 131), f"its client area is 440 x 131 ({size[0]} x {size[1]})")
+            expect(size == (440, 147), f"its client area is 440 x 147 ({size[0]} x {size[1]})")
             # Its white client area on the screen.
             white = shown.find_run((255, 255, 255), 440 * scale, 20 * scale)
             if expect(white is not None, "the about window shows on the screen"):

@@ -79,8 +79,8 @@ private slots:
     {
         TForm3 form(HomePage);
         QCOMPARE(form.windowTitle(), QStringLiteral("Harthorne Media Freeware Collection"));
-        QCOMPARE(form.minimumSize(), QSize(440, 131));
-        QCOMPARE(form.maximumSize(), QSize(440, 131));
+        QCOMPARE(form.minimumSize(), QSize(440, 147));
+        QCOMPARE(form.maximumSize(), QSize(440, 147));
         QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form.Image2->geometry(), QRect(16, 24, 48, 48));

@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("cur1") << "cur1" << QRect(224, 106, 240, 30);
         QTest::newRow("cur2") << "cur2" << QRect(224, 154, 240, 30);
         QTest::newRow("Image2") << "Image2" << QRect(16, 24, 48, 48);
-        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(168, 95, 120, 25);
+        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(168, 111, 120, 25);
         QTest::newRow("lab_sources") << "lab_sources" << QRect();
         QTest::newRow("url_ecb") << "url_ecb" << QRect();
         QTest::newRow("url_un") << "url_un" << QRect();
@@ -137,7 +137,7 @@ private slots:
         QFETCH(QRect, geometry);
         const TShownWindows windows(QStringLiteral("http://127.0.0.1:9"));
         QCOMPARE(windows.Main->size(), QSize(574, 228));
-        QCOMPARE(windows.About->size(), QSize(440, 131));
+        QCOMPARE(windows.About->size(), QSize(440, 147));
         QWidget *widget = windows.Find(control);
         QVERIFY(widget);
         if (geometry.isNull()) {

@@ -15,6 +15,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -147,8 +149,11 @@ void TForm4::CreateControls()
     layout->addWidget(chart, 1);
 
     // Wide enough that the longest line of either edition wraps at most
-    // once, and the window never narrower than its controls.
-    setMinimumWidth(64 * metrics.averageCharWidth());
+    // once, and the window never narrower than its controls: a minimum set
+    // here takes the place of the layout's, so it is the wider of the two
+    // (the German row of the range and the whole history's button is).
+    layout->activate();
+    setMinimumWidth(std::max(64 * metrics.averageCharWidth(), layout->minimumSize().width()));
 
     setTabOrder(lab_forward, lab_backward);
     setTabOrder(lab_backward, lab_cross);

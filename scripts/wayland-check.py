@@ -54,6 +54,10 @@ SKIP = 77
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SCREEN = (1600, 1200)
+# How many starts the check makes for a window the compositor places where a
+# picker's list fits below it (LIST_ROOM pixels under the window at 100 %).
+PLACEMENT_TRIES = 6
+LIST_ROOM = 240
 # The banner file's colour, found again in the screenshots.
 BANNER = (200, 30, 160)
 CAPTIONS = {"en": "Orvel Currency Converter", "de": "Orvel Währungsrechner"}
@@ -306,7 +310,15 @@ def main():
             skip("Weston did not start on the X display")
         failures = []
         for scale in (1, 2):
-            check(program, folder, socket, scale, options, start, stop, failures)
+            # The compositor places each new window at random: one placed too
+            # low for a picker's list to open below its box is started again.
+            for attempt in range(PLACEMENT_TRIES):
+                mark = len(failures)
+                last = attempt == PLACEMENT_TRIES - 1
+                if check(program, folder, socket, scale, options, start, stop, failures,
+                         last) != "again":
+                    break
+                del failures[mark:]
         print("PASS" if not failures else f"FAILED: {len(failures)}")
         return 0 if not failures else 1
     finally:
@@ -315,7 +327,7 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def check(program, folder, socket, scale, options, start, stop, failures):
+def check(program, folder, socket, scale, options, start, stop, failures, last=True):
     import pyatspi
     from gi.repository import GLib
     from Xlib import display as xdisplay
@@ -331,8 +343,8 @@ def check(program, folder, socket, scale, options, start, stop, failures):
             failures.append(f"{scale}x: {what}")
         return condition
 
-    copy_dir = os.path.join(folder, f"program-{scale}")
-    os.mkdir(copy_dir)
+    # A folder of its own for each start (a start may be made again).
+    copy_dir = tempfile.mkdtemp(prefix=f"program-{scale}-", dir=folder)
     copy = os.path.join(copy_dir, "Vallumo")
     shutil.copy(program, copy)
     shutil.copy(os.path.join(REPO, "resources", "rates.dat"), os.path.join(copy_dir, "rates.dat"))
@@ -435,6 +447,9 @@ def check(program, folder, socket, scale, options, start, stop, failures):
         origin = (banner_at[0] - 52 * scale, banner_at[1] - 12 * scale)
         print(f"wayland: the compositor put the window's client area at {origin}; a Wayland"
               " client cannot place its window at the screen's top-left corner")
+        if not last and origin[1] + (228 + LIST_ROOM) * scale > SCREEN[1]:
+            print("wayland: too low for the list to open below its box; started again")
+            return "again"
 
         # The controls where the layout puts them. AT-SPI gives positions
         # inside the window, in the layout's pixels at any scale (a Wayland

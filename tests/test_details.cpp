@@ -304,7 +304,16 @@ private slots:
                            QStringLiteral("the newest rate is older than 75 days"),
                            {}});
         details.ShowCheck({TRateSource::History, when, TCheckResult::Skipped, 0, {}, {}});
-        QApplication::processEvents();
+        // The window grows as its layout is next done, which a slow machine
+        // (or a sanitizer's build) may take more than one pass of events for.
+        const auto whole = [&details] {
+            for (QLabel *line : details.findChildren<QLabel *>())
+                if (line->isVisible() && line->wordWrap()
+                    && line->height() < line->heightForWidth(line->width()))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(whole(), 5000);
         for (QLabel *line : details.findChildren<QLabel *>()) {
             if (!line->isVisible() || !line->wordWrap())
                 continue;

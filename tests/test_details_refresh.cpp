@@ -334,6 +334,7 @@ private slots:
     void hostileHistoryKeepsTheFile();
     void wholeHistoryOnDemand_data();
     void wholeHistoryOnDemand();
+    void checkEndingAfterTheWholeHistory();
     void closeWhileAFetchStalls_data();
     void closeWhileAFetchStalls();
 };
@@ -688,6 +689,40 @@ void TestDetailsRefresh::wholeHistoryOnDemand()
     // The cancelled fetch is over: another may begin.
     QTest::mouseClick(details->btn_whole, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(program.Server.RequestCount(WholePath), 2, 20000);
+}
+
+// A check whose history comes only after the whole history was kept lays
+// its 90 days over the whole history, not over the history it found when
+// it began: the whole history stays whole.
+void TestDetailsRefresh::checkEndingAfterTheWholeHistory()
+{
+    const QByteArray ninetyDays = TestFeeds::NinetyDays();
+    TProgram program;
+    program.Server.Set(WholePath, {SmallWholeHistory()});
+    QVERIFY(program.Start());
+    QVERIFY(program.Settled());
+    TForm4 *details = program.Open();
+    QVERIFY(details);
+    TRateChart *chart = program.Chart();
+    QVERIFY(chart);
+
+    program.Server.Set(NinetyDaysPath, {ninetyDays, 200, true});
+    QSignalSpy ended(program.Form.get(), &TForm2::CheckEnded);
+    QTest::mouseClick(details->btn_check, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program.Server.RequestCount(NinetyDaysPath), 2, 20000);
+    QTest::mouseClick(details->btn_whole, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!details->FetchingWholeHistory(), 20000);
+    QVERIFY(ReadRateHistoryFile(program.HistoryFile()).Whole);
+    QCOMPARE(ended.count(), 0);
+
+    program.Server.Set(NinetyDaysPath, {ninetyDays});
+    QVERIFY(ended.wait(20000));
+    const TRateHistory kept = ReadRateHistoryFile(program.HistoryFile());
+    QVERIFY(kept.Whole);
+    QCOMPARE(kept.FirstDay(), RateHistory::FirstDay());
+    QCOMPARE(kept.LastDay(), Yesterday());
+    QCOMPARE(chart->Series().Points.size(), std::size_t(65));
+    QCOMPARE(program.Dialogs.Shown.size(), 0);
 }
 
 // Closing the main window while a check, or the whole history's fetch,

@@ -278,8 +278,8 @@ QString FocusedDay(TRateChart *chart)
     return focused ? focused->text(QAccessible::Name) : QStringLiteral("(nothing focused)");
 }
 
-// A rate as the chart writes it: five significant digits of the largest
-// rate of the pair, at least two decimals, four below 1.
+// A rate as the chart writes it, to the decimals its pair's size gives
+// (five significant digits of the largest rate, at least two).
 QString ChartRate(double rate, int decimals)
 {
     return QLocale().toString(rate, 'f', decimals);
@@ -526,10 +526,12 @@ void TestDetailsRefresh::checkFromTheDetails()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     };
     press();
+    // Its end is told through the event loop: until then the button waits.
     QCOMPARE(started.count(), 1);
-    QVERIFY(ended.count() == 1 || details->Checking());
-    QVERIFY(ended.count() == 1 || !details->btn_check->isEnabled());
-    QVERIFY(ended.count() == 1 || ended.wait(20000));
+    QVERIFY(details->Checking());
+    QVERIFY(!details->btn_check->isEnabled());
+    QCOMPARE(details->btn_check->text(), Edition().DetailsChecking);
+    QVERIFY(ended.wait(20000));
     QCOMPARE(program.Server.RequestCount(RatesPath), asked + 1);
     QVERIFY(!details->Checking());
     QVERIFY(details->btn_check->isEnabled());

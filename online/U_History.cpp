@@ -14,11 +14,21 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// The kept history is laid over and written by the 90 days' fetch (a
+// start's or a check's) and by the whole history's, each on a thread of its
+// own, and either may end while the other runs. Each reads the history it
+// lays its days over only once its body has come, under this lock, and
+// writes before it lets go, so that neither writes over what the other has
+// just kept (a check ending after the whole history would otherwise put the
+// part it found back).
+std::mutex KeptHistoryLock;
 
 bool IsCube(const QXmlStreamReader &reader)
 {
@@ -236,21 +246,25 @@ bool RefreshHistory(const TOnlineConfig &config, TInstant now, TRefreshSession &
         session.Report(session.Check(source, now, TCheckResult::Skipped));
         return false;
     }
-    // Read only when due: a history of years costs a start some milliseconds.
-    TRateHistory kept = ReadRateHistoryFile(file.Read);
-    const QDate keptLast = kept.LastDay();
+    // The body comes as the fetched days in the kept form; the kept history
+    // is read (only when due: a history of years costs a start some
+    // milliseconds) once it has come, under the lock the write holds too.
     const std::optional<QByteArray> body =
-        session.Fetch(config.HistoryUrl, HistoryBody(UtcDate(now), std::move(kept)));
-    if (!body) {
+        session.Fetch(config.HistoryUrl, HistoryBody(UtcDate(now)));
+    const std::optional<TRateHistory> fetched =
+        body ? ReadRateHistoryText(*body) : std::optional<TRateHistory>();
+    if (!fetched) {
         session.Report(session.FailedFetch(source, now));
         return false;
     }
-    // The body is the kept history with the fetched one laid over it: its
-    // last day is later than the kept one's only when the bank's is.
-    const std::optional<TRateHistory> merged = ReadRateHistoryText(*body);
-    const QDate last = merged ? merged->LastDay() : QDate();
+    const std::lock_guard lock(KeptHistoryLock);
+    const TRateHistory kept = ReadRateHistoryFile(file.Read);
+    const QDate keptLast = kept.LastDay();
+    const TRateHistory merged = MergeHistory(kept, *fetched);
+    // Its last day is later than the kept one's only when the bank's is.
+    const QDate last = merged.LastDay();
     const bool newer = last.isValid() && (!keptLast.isValid() || last > keptLast);
-    return KeepChecked(session, TDataKind::History, file.Write, *body,
+    return KeepChecked(session, TDataKind::History, file.Write, RateHistoryText(merged),
                        session.Check(source, now,
                                      newer ? TCheckResult::Newer : TCheckResult::Current,
                                      newer ? last : keptLast));
@@ -309,7 +323,6 @@ void TWholeHistoryFetch::Execute()
     const QString url = WholeHistoryUrl(FConfig.HistoryUrl);
     try {
         if (!url.isEmpty() && MayReplaceFile(file.Write) && !FStop.stop_requested()) {
-            const TRateHistory kept = ReadRateHistoryFile(file.Current());
             TDownloadOptions options = FOptions;
             options.Stop = FStop.get_token();
             qint64 told = -ProgressStep;
@@ -323,27 +336,27 @@ void TWholeHistoryFetch::Execute()
                 });
             };
             QString reason;
-            std::optional<TRateHistory> merged;
+            std::optional<TRateHistory> fetched;
             const QDate today = UtcDate(Now());
             options.Body = {HistoryFeed::WholeMaxSize, [&](QByteArray &body, TBodyEnd) {
-                                const std::optional<TRateHistory> fetched =
-                                    FetchedHistory(body, today, true, &reason);
-                                if (!fetched)
-                                    return reason;
-                                merged = MergeHistory(kept, *fetched);
-                                body = RateHistoryText(*merged);
-                                return QString();
+                                fetched = FetchedHistory(body, today, true, &reason);
+                                return fetched ? QString() : reason;
                             }};
             QByteArray body;
             TFetchOutcome outcome;
             const int result = DownloadFile(url, options, body, &outcome);
             if (FStop.stop_requested()) {
                 check.Result = TCheckResult::Skipped;
-            } else if (result == FetchSucceeded && merged) {
-                check.Day = merged->LastDay();
-                if (*merged == kept)
+            } else if (result == FetchSucceeded && fetched) {
+                // Laid over the history kept now, which a check may have
+                // written while the body came.
+                const std::lock_guard lock(KeptHistoryLock);
+                const TRateHistory kept = ReadRateHistoryFile(file.Current());
+                const TRateHistory merged = MergeHistory(kept, *fetched);
+                check.Day = merged.LastDay();
+                if (merged == kept)
                     check.Result = TCheckResult::Current;
-                else if (file.MakeWriteFolder() && FWrite(file.Write, body))
+                else if (file.MakeWriteFolder() && FWrite(file.Write, RateHistoryText(merged)))
                     check.Result = TCheckResult::Newer;
                 else
                     check.Result = TCheckResult::NotKept;

@@ -34,8 +34,9 @@ second field's new amount after a pause; Down in the first picker must be
 heard with each new entry; typing ars there (a currency at a UN rate, from
 the starter UN table laid beside the copy) with the update label's note on
 that rate, once; an entry chosen with Enter in the open list once; and a
-second copy started with rates 30 days old, with the update label's age
-once after the start. "orca --replace" ends every Orca of the same user, so the check
+F2's rate details, End and Left in its chart with the newest day's rate and
+the one before, once each; and a second copy started with rates 30 days
+old, with the update label's age once after the start. "orca --replace" ends every Orca of the same user, so the check
 runs as a system user of its own (made with useradd when run as root;
 skipped, 77, where that cannot be done or orca is missing), and it ends
 every process left to that user when it is done.
@@ -245,6 +246,21 @@ def end_group(process):
             return
         except subprocess.TimeoutExpired:
             continue
+
+
+def kept_history(feed):
+    """The kept form of the bank's 90-day history file (rates-history.dat):
+    a header, the codes, then a line of rates per day, oldest first."""
+    with open(feed, encoding="utf-8") as f:
+        text = f.read()
+    days = {}
+    for day, body in re.findall(r"<Cube time=.(\d{4}-\d\d-\d\d).>(.*?)</Cube>", text):
+        days[day] = dict(re.findall(r"currency=.([A-Z]{3}). rate=.([0-9.]+).", body))
+    codes = sorted({code for rates in days.values() for code in rates})
+    lines = ["VALLUMO-RATE-HISTORY\t1\tpart", "\t".join(codes)]
+    for day in sorted(days):
+        lines.append("\t".join([day] + [days[day].get(code, "") for code in codes]))
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
 def start_program(program, folder, start, rates_age_days=0):
@@ -609,6 +625,9 @@ def check_orca(program, folder, start):
     # which gives their age, heard once after the window and its field.
     old_folder = os.path.join(folder, "old")
     os.makedirs(old_folder)
+    with open(os.path.join(old_folder, "rates-history.dat"), "wb") as f:
+        f.write(kept_history(os.path.join(REPO, "tests", "data",
+                                          "eurofxref-hist-90d-2020-12-10.xml")))
     before = len(spoken())
     old_app = start_program(program, old_folder, start, rates_age_days=30)
     old_found = wait_for_app(old_app)
@@ -622,6 +641,50 @@ def check_orca(program, folder, start):
     lines = spoken()[before:]
     expect(bool(ages) and " ".join(lines).count(wanted) == 1,
            f"rates 30 days old: {wanted!r} heard once after the start ({ages}, {lines})")
+
+    # F2 there opens the rate details; in its chart, of the kept history laid
+    # beside it, End and Left are heard as the newest day's date and rate and
+    # the day before's, once each.
+    if old_found is not None:
+        # The keyboard to the second window, by a click beside its fields.
+        window = old_found.getChildAtIndex(0)
+        x, y = window.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+        subprocess.call(["xdotool", "mousemove", str(x + 20), str(y + 140), "click", "1"])
+        pump(1.0)
+    subprocess.call(["xdotool", "key", "F2"])
+    charts = []
+    for _ in range(int(10 / 0.5)):
+        pump(0.5)
+        charts = nodes(old_found, "chart", []) if old_found is not None else []
+        if charts:
+            break
+    expect(len(charts) == 1, f"F2 opened the rate details with a chart ({len(charts)})")
+    if charts:
+        chart = charts[0]
+        component = chart.queryComponent()
+        cx, cy = component.getPosition(pyatspi.DESKTOP_COORDS)
+        cw, ch = component.getSize()
+        # A click in the chart gives it the keyboard (the display has no
+        # window manager to give the new window the focus).
+        subprocess.call(["xdotool", "mousemove", str(cx + cw // 2), str(cy + ch // 2),
+                         "click", "1"])
+        wait_for(lambda: chart.getState().contains(pyatspi.STATE_FOCUSED), 3)
+        pump(1.5)
+        for key in ("End", "Left"):
+            before = len(spoken())
+            subprocess.call(["xdotool", "key", key])
+            pump(0.5)
+            day = None
+            for i in range(chart.childCount):
+                child = chart.getChildAtIndex(i)
+                if child is not None and child.getState().contains(pyatspi.STATE_FOCUSED):
+                    day = child.name
+            wanted = (day or "?").split(":")[-1].strip()
+            lines = heard_after(before, None, [lambda: wanted])
+            expect(bool(day) and " ".join(lines).count(wanted) == 1,
+                   f"{key} in the chart: {day!r} heard once ({lines})")
+        subprocess.call(["xdotool", "key", "Escape"])
+        pump(1.0)
     return finish_orca(reader, log, failures, spoken)
 
 

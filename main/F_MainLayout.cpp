@@ -41,18 +41,55 @@ constexpr QPoint UpdateLabelPlace(8, 210);
 // The update label: a click on it, or Enter while Tab has brought the focus
 // there, opens the rate details. A click leaves the focus where it was, so
 // that the amount typed stays the one converted from.
+//
+// A label that takes the focus builds a rich-text control for its text when
+// it is polished or given a text (QLabel does so for any focus policy but
+// none): a text document and its layout, which cost the start more than the
+// whole rest of this window's controls. This one's text is plain and it
+// draws its own focus frame, so it takes its text, and its polish, as a
+// label without the focus, and takes the focus all the same.
 class TUpdateLabel : public QLabel
 {
 public:
-    TUpdateLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    TUpdateLabel(const QString &text, QWidget *parent) : QLabel(parent)
     {
-        setFocusPolicy(Qt::TabFocus);
+        SetText(text);
         setCursor(Qt::PointingHandCursor);
+    }
+
+    void SetText(const QString &text)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setText(text);
+        setFocusPolicy(Qt::TabFocus);
     }
 
     std::function<void()> Open;
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::Polish)
+            return QLabel::event(event);
+        setFocusPolicy(Qt::NoFocus);
+        const bool done = QLabel::event(event);
+        setFocusPolicy(Qt::TabFocus);
+        return done;
+    }
+
+    // The focus comes and goes without the control a label would make for
+    // its selection: the frame below shows it.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
@@ -164,7 +201,8 @@ void TForm2::FitUpdateLabel()
 {
     const QString text = FUpdateNote.Text();
     lab_update->setWordWrap(false);
-    lab_update->setText(text);
+    auto *label = static_cast<TUpdateLabel *>(lab_update);
+    label->SetText(text);
     // Read as a link that opens the details: its text, on one line, is its
     // name.
     lab_update->setAccessibleName(text);
@@ -186,7 +224,7 @@ void TForm2::FitUpdateLabel()
     if (at > 0) {
         lines = text.left(at) + QLatin1Char('\n') + text.mid(at + 1);
     }
-    lab_update->setText(lines);
+    label->SetText(lines);
     lab_update->setWordWrap(true);
     const int height = lab_update->heightForWidth(room);
     lab_update->setGeometry(UpdateLabelPlace.x(), UpdateLabelPlace.y() + oneLine - height, room,

@@ -367,6 +367,30 @@ private slots:
             10000);
     }
 
+    // The update label takes the focus by Tab, yet is built as a plain label:
+    // no text document of its own, which a focusable label would build when
+    // polished, at each text and as it takes the focus (and the start would
+    // pay for).
+    void updateLabelIsPlainYetFocusable()
+    {
+        TDialogRecorder dialogs;
+        const auto form = StartWith("USD=2\r\nJPY=160\r\n");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->cur2->setCurrentIndex(2);
+        const auto textControls = [&form] {
+            int count = 0;
+            for (const QObject *child : form->lab_update->findChildren<QObject *>())
+                count += QByteArray(child->metaObject()->className()) == "QWidgetTextControl";
+            return count;
+        };
+        QCOMPARE(textControls(), 0);
+        QCOMPARE(form->lab_update->focusPolicy(), Qt::TabFocus);
+        form->lab_update->setFocus(Qt::TabFocusReason);
+        QVERIFY(form->lab_update->hasFocus());
+        QCOMPARE(textControls(), 0);
+    }
+
     // The warning colour reads on any window colour a theme may give.
     void warningColourKeepsItsContrast_data()
     {

@@ -244,6 +244,18 @@ TWrite WriteAndRename(const QString &target, const QByteArray &bytes, bool unnam
 
 } // namespace
 
+QByteArrayView NextKeptLine(const QByteArray &text, qsizetype &start)
+{
+    qsizetype end = text.indexOf('\n', start);
+    if (end < 0)
+        end = text.size();
+    QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
+    start = end + 1;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
 bool ReplaceFileContents(const QString &fileName, const QByteArray &bytes)
 {
     if (!MayReplaceFile(fileName))

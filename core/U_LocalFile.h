@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
@@ -32,6 +33,11 @@ bool OpenRegularFile(const QString &path, QFile &file);
 // file" when it cannot be opened or is no regular file, tooLarge (%1 its
 // size, %2 maxSize) when too large.
 QByteArray ReadRegularFile(const QString &path, qint64 maxSize, const QString &tooLarge);
+
+// The line of a kept text from start up to its LF, a CR before the LF
+// dropped; start moves past it. Only CR LF or LF end a line: the kept texts
+// are the program's own.
+QByteArrayView NextKeptLine(const QByteArray &text, qsizetype &start);
 
 // Replaces the file with the bytes, so that it is either the old file or the
 // whole new one, even after a crash: checked writes to a temporary file

@@ -36,20 +36,6 @@ QDate IsoDay(QByteArrayView text)
     return QDate(parts[0], parts[1], parts[2]); // invalid for 31 Feb
 }
 
-// The line from start up to its LF (a CR before it dropped); start moves
-// past it. Only CR LF or LF end a line: the kept form is the program's own.
-QByteArrayView NextLine(const QByteArray &text, qsizetype &start)
-{
-    qsizetype end = text.indexOf('\n', start);
-    if (end < 0)
-        end = text.size();
-    QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
-    start = end + 1;
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
-}
-
 // The units per euro of a code on a day of the history: 1 for the euro,
 // its parity for a currency tied to it by law, NaN where neither and the
 // bank did not quote it.
@@ -191,7 +177,7 @@ std::optional<TRateHistory> ReadRateHistoryText(const QByteArray &text, QString 
         return std::nullopt;
     };
     qsizetype start = 0;
-    const QByteArrayView header = NextLine(text, start);
+    const QByteArrayView header = NextKeptLine(text, start);
     bool whole = false;
     if (header == QByteArray(Magic) + '\t' + Version + "\twhole")
         whole = true;
@@ -201,7 +187,7 @@ std::optional<TRateHistory> ReadRateHistoryText(const QByteArray &text, QString 
         return refuse(QStringLiteral("a kept rate history without codes"));
 
     QStringList codes;
-    const QByteArrayView codeLine = NextLine(text, start);
+    const QByteArrayView codeLine = NextKeptLine(text, start);
     for (qsizetype from = 0; from <= codeLine.size();) {
         qsizetype tab = codeLine.indexOf('\t', from);
         if (tab < 0)
@@ -222,7 +208,7 @@ std::optional<TRateHistory> ReadRateHistoryText(const QByteArray &text, QString 
     std::vector<double> row(size_t(codes.size()));
     int number = 2;
     while (start < text.size()) {
-        const QByteArrayView line = NextLine(text, start);
+        const QByteArrayView line = NextKeptLine(text, start);
         ++number;
         const auto bad = [&](const char *what) {
             return refuse(QStringLiteral("line %1 of the kept rate history: %2")

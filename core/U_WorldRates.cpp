@@ -280,13 +280,7 @@ std::optional<TWorldTable> ReadWorldTableText(const QByteArray &text)
     TWorldTable table;
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
-        start = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
+        const QByteArrayView line = NextKeptLine(text, start);
         if (line.isEmpty())
             continue;
         QByteArrayView fields[4];

@@ -236,16 +236,12 @@ bool RefreshHistory(const TOnlineConfig &config, TInstant now, TRefreshSession &
 {
     const TDataFile &file = config.Paths.History;
     constexpr TRateSource source = TRateSource::History;
-    if (config.HistoryUrl.isEmpty() || !MayReplaceFile(file.Write)) {
-        session.Report(session.Check(source, now, TCheckResult::Skipped));
-        return false;
-    }
+    if (config.HistoryUrl.isEmpty() || !MayReplaceFile(file.Write))
+        return session.Skip(source, now);
     if (!HistoryFetchDue(config, now, mode))
         return false;
-    if (!session.MakeWriteFolder(file)) {
-        session.Report(session.Check(source, now, TCheckResult::Skipped));
-        return false;
-    }
+    if (!session.MakeWriteFolder(file))
+        return session.Skip(source, now);
     // The body comes as the fetched days in the kept form; the kept history
     // is read (only when due: a history of years costs a start some
     // milliseconds) once it has come, under the lock the write holds too.

@@ -204,16 +204,12 @@ bool RefreshRates(const TOnlineConfig &config, TInstant now, TRefreshSession &se
 {
     const TDataFile &file = config.Paths.Rates;
     constexpr TRateSource source = TRateSource::CentralBank;
-    if (RatesUrlOf(config).isEmpty() || !MayReplaceFile(file.Write)) {
-        session.Report(session.Check(source, now, TCheckResult::Skipped));
-        return false;
-    }
+    if (RatesUrlOf(config).isEmpty() || !MayReplaceFile(file.Write))
+        return session.Skip(source, now);
     if (!RatesFetchDue(config, now, mode))
         return false;
-    if (!session.MakeWriteFolder(file)) {
-        session.Report(session.Check(source, now, TCheckResult::Skipped));
-        return false;
-    }
+    if (!session.MakeWriteFolder(file))
+        return session.Skip(source, now);
     // A feed's date is a day in universal time.
     const QDate today = UtcDate(now);
     QDate feedDay;
@@ -250,18 +246,14 @@ bool RefreshWorldRates(const TOnlineConfig &config, TInstant now, TRefreshSessio
 {
     const TDataFile &file = config.Paths.WorldRates;
     constexpr TRateSource source = TRateSource::World;
-    if (config.WorldRatesUrl.isEmpty() || !MayReplaceFile(file.Write)) {
-        session.Report(session.Check(source, now, TCheckResult::Skipped));
-        return false;
-    }
+    if (config.WorldRatesUrl.isEmpty() || !MayReplaceFile(file.Write))
+        return session.Skip(source, now);
     std::optional<TWorldTable> kept =
         mode == TRefreshMode::Check ? ReadWorldRatesFile(file.Read) : WorldTableDue(file.Read, now);
     if (!kept)
         return false;
-    if (!session.MakeWriteFolder(file)) {
-        session.Report(session.Check(source, now, TCheckResult::Skipped));
-        return false;
-    }
+    if (!session.MakeWriteFolder(file))
+        return session.Skip(source, now);
     const QDate keptNewest = kept->Newest;
     const std::optional<QByteArray> body =
         session.Fetch(config.WorldRatesUrl, WorldRatesBody(UtcDate(now), *std::move(kept)));

@@ -73,6 +73,13 @@ public:
     // Tells the listener how a source's check ended, unless the refresh was
     // stopped: a close is no outcome to tell. The last one told stays.
     void Report(const TSourceCheck &check);
+    // Reports that source's check as Skipped (not asked: no address, or no
+    // place to keep what it would bring); false, for the step to return.
+    bool Skip(TRateSource source, TInstant now)
+    {
+        Report(Check(source, now, TCheckResult::Skipped));
+        return false;
+    }
     const std::optional<TSourceCheck> &LastCheck() const { return FLastCheck; }
 
     // Whether the refresh was stopped: Fetch, Keep and MakeWriteFolder

@@ -153,7 +153,11 @@ void TForm2::FileReplaced(TDataKind kind)
         TakeNewRates();
         break;
     case TDataKind::Banner: TakeNewBanner(); break;
-    case TDataKind::WorldRates: TakeNewRates(); break;
+    case TDataKind::WorldRates:
+        // The chart's UN months are read again too, when next shown.
+        FWorldTable.reset();
+        TakeNewRates();
+        break;
     case TDataKind::History: TakeNewHistory(); break;
     }
 }
@@ -199,7 +203,9 @@ void TForm2::TakeNewRates()
         return;
     }
     // The field the user works in keeps its focus and its text: only the
-    // other one is converted again, in the current direction.
+    // other one is converted again, in the current direction. The lines are
+    // the new table's: the chart shows its pair afresh.
+    FChartedLines = {-2, -2};
     QWidget *const focus = QApplication::focusWidget();
     FillCurrencyPickers();
     if (focus && QApplication::focusWidget() != focus)

@@ -254,6 +254,10 @@ private:
     std::function<TForm4 *()> FForm4;
     TForm4 *FDetails = nullptr;
     TRateChart *FChart = nullptr; // the details window's, once it is made
+    // The converter's lines the chart shows the pair of; none (-2) once a
+    // table, the history or the UN table came anew. Every keystroke asks
+    // the details to follow the pair, and the chart then keeps its cursor.
+    std::pair<int, int> FChartedLines{-2, -2};
     // The kept history and UN table as the chart reads them: read when the
     // details window first shows a pair, never at start.
     std::optional<TRateHistory> FHistory;

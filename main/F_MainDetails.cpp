@@ -10,6 +10,8 @@
 #include "online/CMSysUtils.h"
 #include "online/U_History.h"
 
+#include <utility>
+
 void TForm2::lab_updateClick(QObject *)
 {
     if (!FDetails && FForm4) {
@@ -49,6 +51,9 @@ void TForm2::ShowChartSeries()
 {
     if (!FChart)
         return;
+    const std::pair lines{FConverter.First(), FConverter.Second()};
+    if (std::exchange(FChartedLines, lines) == lines)
+        return;
     if (!FHistory)
         FHistory = ReadRateHistoryFile(FPaths.History.Current());
     if (!FWorldTable)
@@ -72,6 +77,7 @@ void TForm2::TakeNewHistory()
     // Read again only where it is shown; a start never reads it.
     FHistory.reset();
     FWorldTable.reset();
+    FChartedLines = {-2, -2};
     ShowChartSeries();
 }
 

@@ -480,6 +480,11 @@ void TestDetailsRefresh::chartOfTheKeptHistory()
     const auto before = std::next(newest);
     QCOMPARE(FocusedDay(chart), Edition().ChartPoint.arg(FormatWorldDay(before->first),
                                                          ChartRate(before->second, decimals)));
+    // An amount typed in the main window keeps the chart where it was: the
+    // pair is the same.
+    QTest::keyClicks(program.Form->ed1, QStringLiteral("7"));
+    QCOMPARE(FocusedDay(chart), Edition().ChartPoint.arg(FormatWorldDay(before->first),
+                                                         ChartRate(before->second, decimals)));
     QCOMPARE(program.Dialogs.Shown.size(), 0);
 }
 
